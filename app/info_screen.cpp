@@ -1,0 +1,28 @@
+#include "app/info_screen.h"
+
+#include "app/device_rules.h"
+
+namespace app {
+
+using namespace platform;
+
+void InfoScreen::build(Group& view) {
+    // Coming home clears the self-assessment score.
+    ctx_.state.totale = 0;
+    const auto& d = ctx_.rt.display;
+    const auto& m = d.metrics();
+    Cover cover = cover_for({m.pixel_width, m.pixel_height}, ctx_.state.delta_height);
+    auto image = view.add(d.new_image(cover.image, d.content_width(), cover.height));
+    image->id = "cover";
+    image->x = d.center_x();
+    image->y = d.center_y();
+    image->on_touch = [this](const TouchEvent& ev) {
+        if (ev.phase == TouchPhase::Began) {
+            ctx_.play(ctx_.sounds.button);
+            ctx_.rt.scenes.show("presentazione", flip_250());
+        }
+        return true;  // every phase of the touch is the cover's
+    };
+}
+
+}  // namespace app

@@ -1,0 +1,215 @@
+// respirello: the simulator window, or a headless run (scripted, on a virtual clock, or idle on
+// the real one).
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/respirello.h"
+#include "platform/automation/driver.h"
+#include "platform/core/clock.h"
+#include "platform/host.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    bool list_devices = false;
+    bool stats = false;
+    std::string device = "iphone5";
+    std::string screen;  // WxH
+    std::string model;
+    std::string data_dir;
+    std::string now;
+    std::string settings;
+    std::string script;
+    std::string open;
+    std::string resources;
+};
+
+const char* kUsage =
+    "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
+    "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
+    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n";
+
+bool parse(int argc, char** argv, Options& o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                *error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--list-devices")
+            o.list_devices = true;
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--device") {
+            if (!value(o.device)) return false;
+        } else if (a == "--screen") {
+            if (!value(o.screen)) return false;
+        } else if (a == "--model") {
+            if (!value(o.model)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.data_dir)) return false;
+        } else if (a == "--now") {
+            if (!value(o.now)) return false;
+        } else if (a == "--settings") {
+            if (!value(o.settings)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--open") {
+            if (!value(o.open)) return false;
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return false;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            *error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long context_switches() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!parse(argc, argv, o, &error)) {
+        std::cerr << "respirello: " << error << "\n" << kUsage;
+        return 2;
+    }
+    if (o.list_devices) {
+        std::printf("%-18s %-16s %s\n", "device", "model", "pixels");
+        for (const auto& d : platform::device_profiles())
+            std::printf("%-18s %-16s %dx%d\n", d.name.c_str(), d.model.c_str(), d.pixel_width,
+                        d.pixel_height);
+        return 0;
+    }
+
+    platform::DeviceProfile device;
+    if (!o.screen.empty()) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(o.screen.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
+            std::cerr << "respirello: --screen takes WIDTHxHEIGHT in pixels, e.g. 720x1280\n";
+            return 2;
+        }
+        device = {"custom", o.model.empty() ? "Android" : o.model, w, h};
+    } else if (auto found = platform::find_device(o.device)) {
+        device = *found;
+        if (!o.model.empty()) device.model = o.model;
+    } else {
+        std::cerr << "respirello: no device named " << o.device << " (see --list-devices)\n";
+        return 2;
+    }
+
+    std::filesystem::path resources =
+        o.resources.empty() ? platform::executable_dir() : std::filesystem::path(o.resources);
+    std::filesystem::path data_dir;
+    if (!o.data_dir.empty()) {
+        data_dir = o.data_dir;
+    } else if (auto pref = platform::default_data_dir()) {
+        data_dir = *pref;
+    } else {
+        std::cerr << "respirello: no per-user folder for the app's data; pass --data-dir DIR\n";
+        return 2;
+    }
+
+    std::filesystem::path settings_file =
+        o.settings.empty() ? resources / "settings.json" : std::filesystem::path(o.settings);
+    auto settings = platform::Settings::load(settings_file, app::setting_rules(), &error);
+    if (!settings) {
+        std::cerr << "respirello: " << error << "\n";
+        return 2;
+    }
+
+    platform::HostOptions host_options{device,       platform::make_folders(resources, data_dir),
+                                       *settings,    o.headless,
+                                       std::nullopt, false,
+                                       true};
+    if (!o.now.empty()) {
+        auto start = platform::parse_local_iso(o.now);
+        if (start) host_options.start_ms = *start * 1000;
+        if (!start) {
+            std::cerr << "respirello: --now takes local time as YYYY-MM-DDTHH:MM:SS\n";
+            return 2;
+        }
+    }
+    host_options.virtual_clock = o.headless && !o.script.empty();
+
+    std::unique_ptr<platform::Backend> backend;
+    if (o.headless) {
+        backend = platform::make_headless_backend(device, &error);
+    } else {
+        backend = platform::make_window_backend(device, &error);
+        if (!backend) {
+            std::cerr << "respirello: cannot open the simulator window (" << error
+                      << "); run headless with --headless --script FILE, or under a virtual "
+                         "display: xvfb-run -a "
+                      << argv[0] << "\n";
+            return 3;
+        }
+    }
+    if (!backend) {
+        std::cerr << "respirello: cannot start the headless backend: " << error << "\n";
+        return 3;
+    }
+
+    platform::Host host(std::move(host_options), std::move(backend), [](platform::Runtime& rt) {
+        return std::make_unique<app::Respirello>(rt);
+    });
+    host.launch();
+    if (!o.open.empty() && host.running()) {
+        host.runtime().scenes.show(o.open);
+        host.settle();
+    }
+
+    int rc = 0;
+    if (!o.script.empty()) {
+        platform::Driver driver(host);
+        rc = driver.run_file(o.script);
+    } else {
+        long switches_before = context_switches();
+        auto idle_start = host.clock().now_ms();
+        auto frames_before = host.stats().frames;
+        host.run_interactive();
+        if (o.stats) {
+            double seconds = static_cast<double>(host.clock().now_ms() - idle_start) / 1000.0;
+            std::fprintf(stderr, "run-seconds=%.2f frames-after-start=%llu context-switches=%ld\n",
+                         seconds,
+                         static_cast<unsigned long long>(host.stats().frames - frames_before),
+                         context_switches() - switches_before);
+        }
+    }
+    if (o.stats) {
+        const auto& s = host.stats();
+        std::fprintf(stderr, "first-frame-us=%lld frames=%llu wakeups=%llu peak-rss-kb=%ld\n",
+                     static_cast<long long>(s.first_frame_us),
+                     static_cast<unsigned long long>(s.frames),
+                     static_cast<unsigned long long>(s.wakeups), peak_rss_kb());
+    }
+    return rc;
+}

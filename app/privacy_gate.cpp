@@ -1,0 +1,73 @@
+#include "app/privacy_gate.h"
+
+#include "app/device_rules.h"
+#include "app/scroll_page_screen.h"
+
+namespace app {
+
+using namespace platform;
+
+PrivacyGate::PrivacyGate(AppContext& ctx, std::function<void()> accepted)
+    : ctx_(ctx), accepted_(std::move(accepted)) {}
+
+void PrivacyGate::build() {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
+    const auto& m = d.metrics();
+    ctx_.state.delta_view = delta_view_for({m.pixel_width, m.pixel_height});
+
+    scrollView = std::make_shared<ScrollArea>(
+        rt.loop, rt.clock, d.content_width(),
+        static_cast<float>(ctx_.state.delta_height - ctx_.state.delta_view));
+    scrollView->id = "privacy-gate";
+    scrollView->set_top_left(0, 0);
+    scrollView->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };
+    rt.stage.screens().insert(scrollView);
+
+    auto& content = scrollView->content();
+    auto notice = content.add(d.new_image(kNoticeImage, d.content_width(), kNoticeHeight));
+    notice->id = "informativa";
+    notice->anchor_y = 0;
+    notice->x = d.center_x();
+    notice->y = 0;
+    ctx_.print(std::string("Immagine=") + kNoticeImage);
+
+    auto caption = content.add(d.new_image("assets/Comfermo.png", 248, 50));
+    caption->id = "Comfermo";
+    caption->x = d.center_x() - 24;
+    caption->y = 1510;
+
+    checkboxButton = content.add(
+        std::make_shared<CheckBox>("assets/checkbox_off.png", "assets/checkbox_on.png", 36, false));
+    checkboxButton->id = "Checkbox";
+    checkboxButton->set_top_left(262, 1495);
+    checkboxButton->on_change = [this](bool on) {
+        ctx_.state.accetto = on ? "true" : "false";
+        ctx_.state.accetto_ = on ? 1 : 0;
+        if (on) ctx_.print("OK!!");
+    };
+
+    butt_privacy = content.add(
+        std::make_shared<ImageButton>("assets/avanti_.png", "assets/avanti_over_.png", 126, 48));
+    butt_privacy->id = "privacy";
+    butt_privacy->set_top_left(d.center_x() - 62, 1550);
+    butt_privacy->on_release = [this] { forward(); };
+}
+
+void PrivacyGate::forward() {
+    ctx_.play(ctx_.sounds.tick);
+    if (ctx_.state.accetto_ == 0) {
+        ctx_.rt.alerts.show(kGateRefusalTitle, kGateRefusalMessage);
+        return;
+    }
+    // Keep the gate alive until this handler returns: the button being pressed is inside it.
+    auto gate = scrollView;
+    scrollView->remove_from_parent();
+    scrollView.reset();
+    checkboxButton.reset();
+    butt_privacy.reset();
+    if (ctx_.db) ctx_.db->mark_privacy_read();
+    accepted_();
+}
+
+}  // namespace app

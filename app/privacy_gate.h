@@ -1,0 +1,38 @@
+// The privacy gate of the first start: the notice in a scroll area, and at its foot the
+// confirmation caption, the check box and the forward button. Nothing else can be reached until
+// the box is ticked and the button pressed.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/context.h"
+#include "platform/widget/checkbox.h"
+#include "platform/widget/image_button.h"
+#include "platform/widget/scroll_area.h"
+
+namespace app {
+
+class PrivacyGate {
+  public:
+    // accepted runs once the notice is accepted, after the gate is gone.
+    PrivacyGate(AppContext& ctx, std::function<void()> accepted);
+    void build();
+
+  private:
+    void forward();
+
+    AppContext& ctx_;
+    std::function<void()> accepted_;
+    std::shared_ptr<platform::ScrollArea> scrollView;
+    std::shared_ptr<platform::CheckBox> checkboxButton;
+    std::shared_ptr<platform::ImageButton> butt_privacy;
+};
+
+inline constexpr const char* kGateRefusalTitle = "Attenzione!";
+inline constexpr const char* kGateRefusalMessage =
+    "L'utilizzo della APP Respirello è subordinato all'accettazione dell'Informativa Privacy e "
+    "Nota "
+    "per gli Utenti.";
+
+}  // namespace app

@@ -1,0 +1,40 @@
+// The app: start-up, in order, then the privacy gate or the tab bar and the home screen.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/context.h"
+#include "app/privacy_gate.h"
+#include "platform/runtime.h"
+#include "platform/widget/tab_bar.h"
+
+namespace app {
+
+class Respirello final : public platform::Application {
+  public:
+    explicit Respirello(platform::Runtime& rt);
+    ~Respirello() override;
+    void start() override;
+    std::optional<nlohmann::json> state(const std::string& name) const override;
+
+    AppContext& context() { return ctx_; }
+
+  private:
+    void register_screens();
+    void open_database();
+    void read_privacy_flag();
+    void enter_app();
+    void DidReceiveRemoteNotification(const std::string& text,
+                                      const std::optional<nlohmann::json>& data, bool foreground);
+
+    AppContext ctx_;
+    std::unique_ptr<PrivacyGate> gate_;
+    std::shared_ptr<platform::TabBar> tab_bar_;
+};
+
+// The settings start-up needs, each with its check.
+const std::vector<platform::SettingRule>& setting_rules();
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#include "app/scroll_page_screen.h"
+
+#include "app/frame.h"
+#include "platform/widget/image_button.h"
+#include "platform/widget/scroll_area.h"
+
+namespace app {
+
+using namespace platform;
+
+const ScrollPage& presentazione_page() {
+    static const ScrollPage page{"presentazione", "assets/presentazione.jpg", 2126,       40,
+                                 "info",          slide_right_400(),          flip_250(), true};
+    return page;
+}
+
+const ScrollPage& privacy_page() {
+    static const ScrollPage page{"privacy",       kNoticeImage,      kNoticeHeight,     20,
+                                 "presentazione", slide_right_400(), slide_right_400(), false};
+    return page;
+}
+
+void trace_scroll(AppContext& ctx, const ScrollEvent& ev) {
+    switch (ev.kind) {
+        case ScrollEvent::Kind::Began:
+            ctx.print("Began");
+            break;
+        case ScrollEvent::Kind::Moved:
+            ctx.print("Moved");
+            break;
+        case ScrollEvent::Kind::Ended:
+            ctx.print("Ended");
+            break;
+        case ScrollEvent::Kind::LimitReached:
+            if (ev.direction == "up") ctx.print("Reached Top Limit");
+            if (ev.direction == "down") ctx.print("Reached Bottom Limit");
+            if (ev.direction == "left") ctx.print("Reached Left Limit");
+            if (ev.direction == "right") ctx.print("Reached Right Limit");
+            break;
+    }
+}
+
+void ScrollPageScreen::build(Group& view) {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
+    auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
+                                                        d.content_height() - 60));
+    scroll->id = "scroll";
+    scroll->set_top_left(0, page_.scroll_top);
+    scroll->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };
+
+    auto image =
+        scroll->content().add(d.new_image(page_.image, d.content_width(), page_.image_height));
+    image->id = "pagina";
+    image->anchor_y = 0;
+    image->x = d.center_x();
+    image->y = 0;
+    // Only a tap counting two or more leads back, and it does so without a sound.
+    image->on_tap = [this](const TapEvent& tap) {
+        if (tap.count < 2) return false;
+        ctx_.rt.scenes.show(page_.back_to, page_.double_tap_move);
+        return true;
+    };
+
+    if (page_.with_privacy_button) {
+        auto button = scroll->content().add(std::make_shared<ImageButton>(
+            "assets/privacy_e_nota.png", "assets/privacy_e_nota_over.png", 270, 55));
+        button->id = "privacy";
+        button->set_top_left(d.center_x() - 135, 2000);
+        button->on_release = [this] {
+            ctx_.play(ctx_.sounds.release);
+            ctx_.rt.scenes.show("privacy", slide_left_400());
+        };
+    }
+
+    add_title_bar(ctx_, view, "Brezzolina");
+    auto back = add_back_button(ctx_, view);
+    back->on_release = [this] {
+        ctx_.play(ctx_.sounds.release);
+        ctx_.rt.scenes.show(page_.back_to, page_.back_move);
+    };
+}
+
+}  // namespace app

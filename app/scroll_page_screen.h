@@ -1,0 +1,46 @@
+// The two long reading pages reached from the cover, the presentation and the privacy notice:
+// a picture in a scroll area under the title bar, a back button, and a double tap on the picture
+// that leads back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_screen.h"
+#include "platform/widget/scroll_area.h"
+
+namespace app {
+
+struct ScrollPage {
+    std::string name;
+    std::string image;
+    float image_height;
+    float scroll_top;
+    std::string back_to;
+    platform::Transition back_move;
+    platform::Transition double_tap_move;
+    bool with_privacy_button;
+};
+
+const ScrollPage& presentazione_page();
+const ScrollPage& privacy_page();
+
+// The notice image shared by the privacy page and the privacy gate.
+inline constexpr const char* kNoticeImage = "assets/informativa.jpg";
+inline constexpr float kNoticeHeight = 1738;
+
+// The scroll-area listener both the pages and the gate use: it traces phases and limits.
+void trace_scroll(AppContext& ctx, const platform::ScrollEvent& ev);
+
+class ScrollPageScreen final : public AppScreen {
+  public:
+    ScrollPageScreen(AppContext& ctx, const ScrollPage& page)
+        : AppScreen(ctx, page.name), page_(page) {}
+    void init() override { ctx_.state.totale = 0; }
+    void build(platform::Group& view) override;
+
+  private:
+    const ScrollPage& page_;
+};
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// App-wide state: the values the screens share for one run. Nothing here is stored; what lasts
+// goes through the database.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct AppState {
+    int delta_height = 480;       // layout height in content units
+    std::optional<int> scelta;    // pollen mode: 0 manual, 1 automatic
+    std::optional<int> risposta;  // the pending answer of the question shown
+    int totale = 0;               // running score of the self-assessment
+    std::string tipo_terapia = "Inserire nome terapia";
+    int max_terapie = 0;
+    int accetto_ = 0;  // the privacy check box: 1 ticked
+    bool isTablet = false;
+    double GUIScale = 1;
+    std::string gameDB;  // full path of the database file
+
+    // Start-up's own.
+    std::string letto_tot;  // the privacy flag read at start
+    int delta_view = 0;     // the privacy gate's scroll-height correction
+    std::string accetto = "false";
+};
+
+}  // namespace app

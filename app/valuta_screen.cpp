@@ -1,0 +1,42 @@
+#include "app/valuta_screen.h"
+
+#include "app/frame.h"
+
+namespace app {
+
+using namespace platform;
+
+const RiskPage& valuta_page() {
+    static const RiskPage page{
+        "valuta",  "Valuta il tuo rischio futuro", "assets/valuta@3.jpg", true, "valuta2",
+        flip_250()};
+    return page;
+}
+
+const RiskPage& valuta2_page() {
+    static const RiskPage page{"valuta2",
+                               "     Valuta il tuo rischio futuro",
+                               "assets/valuta_2.jpg",
+                               false,
+                               "valuta",
+                               slide_right_400()};
+    return page;
+}
+
+void RiskPageScreen::build(Group& view) {
+    const auto& d = ctx_.rt.display;
+    // The page sits 15 units below the centre on every device.
+    auto image = view.add(d.new_image(page_.image, d.content_width(), 512));
+    image->id = "pagina";
+    image->x = d.center_x();
+    image->y = d.center_y() + 15;
+
+    add_title_bar(ctx_, view, page_.title);
+    auto button = page_.forward ? add_forward_button(ctx_, view) : add_back_button(ctx_, view);
+    button->on_release = [this] {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.scenes.show(page_.leads_to, page_.move);
+    };
+}
+
+}  // namespace app

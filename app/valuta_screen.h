@@ -1,0 +1,33 @@
+// The two future-risk pages: a picture below the title bar and a button to the other page.
+#pragma once
+
+#include <string>
+
+#include "app/app_screen.h"
+
+namespace app {
+
+struct RiskPage {
+    std::string name;
+    std::string title;
+    std::string image;
+    bool forward;  // a forward button (else a back button)
+    std::string leads_to;
+    platform::Transition move;
+};
+
+const RiskPage& valuta_page();
+const RiskPage& valuta2_page();
+
+class RiskPageScreen final : public AppScreen {
+  public:
+    RiskPageScreen(AppContext& ctx, const RiskPage& page)
+        : AppScreen(ctx, page.name), page_(page) {}
+    void init() override { ctx_.state.totale = 0; }
+    void build(platform::Group& view) override;
+
+  private:
+    const RiskPage& page_;
+};
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#include "data/database.h"
+
+#include <system_error>
+#include <utility>
+
+#include "data/embedded_sql.h"
+#include "data/health.h"
+#include "data/statement.h"
+
+namespace fs = std::filesystem;
+
+namespace data {
+
+namespace {
+
+constexpr const char* kFileName = "memo2.sqlite";
+
+// The stand-in used when nothing can be stored: the shipped tables and rows, in memory.
+Connection open_in_memory() {
+    Connection db = open_memory_connection();
+    run_script(db.get(), embedded_schema());
+    run_script(db.get(), embedded_seed());
+    return db;
+}
+
+// Opens the file at `path` if it is a sound database.
+Connection open_sound(const fs::path& path, Health& health) {
+    Connection db = open_connection(path, SQLITE_OPEN_READWRITE);
+    health = db ? check_health(db.get()) : Health::unavailable;
+    if (health != Health::sound) db.reset();
+    return db;
+}
+
+}  // namespace
+
+Database::Database(Connection db, std::string path, bool stored)
+    : db_(std::move(db)), path_(std::move(path)), stored_(stored) {}
+
+Database::~Database() = default;
+
+Database::Opened Database::open(const fs::path& documents_dir, const fs::path& resource_dir,
+                                const std::string& timestamp) {
+    return open(documents_dir, resource_dir, timestamp, SeedHooks{});
+}
+
+Database::Opened Database::open(const fs::path& documents_dir, const fs::path& resource_dir,
+                                const std::string& timestamp, const SeedHooks& hooks) {
+    const fs::path path = documents_dir / kFileName;
+    const fs::path seed = resource_dir / kFileName;
+    auto stored = [&path](Connection db, std::vector<OpenFault> faults) {
+        return Opened{std::unique_ptr<Database>(new Database(std::move(db), path.string(), true)),
+                      std::move(faults)};
+    };
+    auto in_memory = [&path](OpenFault fault) {
+        return Opened{
+            std::unique_ptr<Database>(new Database(open_in_memory(), path.string(), false)),
+            {std::move(fault)}};
+    };
+    auto seed_and_open = [&] {
+        Health health = Health::unavailable;
+        return seed_database(seed, path, hooks) ? open_sound(path, health) : Connection{};
+    };
+
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found) {
+        Connection db = seed_and_open();
+        return db ? stored(std::move(db), {}) : in_memory(cannot_store_fault());
+    }
+
+    Health health = Health::damaged;  // a folder or other non-file under the database's name
+    Connection db;
+    if (type == fs::file_type::regular) {
+        db = open_sound(path, health);
+    } else if (type == fs::file_type::none || type == fs::file_type::unknown) {
+        health = Health::unavailable;  // its type could not be read
+    }
+    if (health == Health::sound) return stored(std::move(db), {});
+    if (health == Health::unavailable) return in_memory(cannot_store_fault());
+
+    const std::optional<std::string> aside = move_aside(path, timestamp);
+    if (!aside) return in_memory(damaged_not_stored_fault(std::nullopt));
+    db = seed_and_open();
+    if (!db) return in_memory(damaged_not_stored_fault(aside));
+    return stored(std::move(db), {damaged_fault(*aside)});
+}
+
+std::vector<std::string> Database::read_privacy_flags() {
+    std::vector<std::string> flags;
+    Statement select(db_.get(), "SELECT zona FROM archivio2 ORDER BY rowid");
+    while (select.step()) flags.push_back(select.text(0));
+    return flags;
+}
+
+void Database::mark_privacy_read() {
+    Statement update(db_.get(), "UPDATE archivio2 SET zona = ?1 WHERE Id = ?2");
+    update.bind_all("letto", 1);
+    update.run();
+}
+
+void Database::close() {
+    db_.reset();
+}
+
+}  // namespace data

@@ -1,0 +1,61 @@
+// The app's one database: opening it (seeding it from the shipped copy on first start) and every
+// statement the app runs on it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/connection.h"
+#include "data/faults.h"
+#include "data/seeding.h"
+
+namespace data {
+
+class Database {
+  public:
+    struct Opened {
+        std::unique_ptr<Database> db;   // never null
+        std::vector<OpenFault> faults;  // alerts to show the user, at most one
+    };
+
+    // Opens "memo2.sqlite" in `documents_dir` (created if missing), first copying it from
+    // `resource_dir` when the documents folder has none. A file there that is not a sound database
+    // is renamed aside with `timestamp` (e.g. "20261223-053342") in its name and replaced by a
+    // fresh copy. When nothing can be stored, the database lives in memory for this session, made
+    // from the same tables and rows as the shipped copy. Moving a file aside and running in memory
+    // each come with one alert in `faults`.
+    static Opened open(const std::filesystem::path& documents_dir,
+                       const std::filesystem::path& resource_dir, const std::string& timestamp);
+    // The same, with hooks into the copy of the shipped file.
+    static Opened open(const std::filesystem::path& documents_dir,
+                       const std::filesystem::path& resource_dir, const std::string& timestamp,
+                       const SeedHooks& hooks);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Full path of the database file in the documents folder, also while running in memory.
+    const std::string& path() const { return path_; }
+    // False when running on the in-memory database: nothing outlives the session.
+    bool stored() const { return stored_; }
+
+    // zona of every archivio2 row in stored order; the last one is the flag. NULL reads as "".
+    std::vector<std::string> read_privacy_flags();
+    // Records that the privacy notice was accepted: the flag is the row with Id 1.
+    void mark_privacy_read();
+
+    // Closes the database; statements run afterwards do nothing. Closing again does nothing.
+    void close();
+
+  private:
+    Database(Connection db, std::string path, bool stored);
+
+    Connection db_;
+    std::string path_;
+    bool stored_;
+};
+
+}  // namespace data

@@ -1,0 +1,17 @@
+// Whether an opened database file is one the app can use.
+#pragma once
+
+#include <sqlite3.h>
+
+namespace data {
+
+enum class Health {
+    sound,    // a database that passes its quick check and has every table and column the app uses
+    damaged,  // not a database, corrupt, or lacking a table or column: it will never work as it is
+    unavailable,  // could not be read now (locked, input/output error, out of memory): may work
+                  // later
+};
+
+Health check_health(sqlite3* db);
+
+}  // namespace data

@@ -1,0 +1,17 @@
+// Making the shipped database file from SQL scripts (used by the build's seed tool).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace data {
+
+// Writes a database file at `target` made by running `schema` and then `seed`, replacing any file
+// there. It is built under a temporary name and renamed into place only once complete and sound, so
+// on failure `target` is left as it was. Returns nothing on success, or what went wrong.
+std::optional<std::string> write_seed_database(const std::filesystem::path& target,
+                                               std::string_view schema, std::string_view seed);
+
+}  // namespace data

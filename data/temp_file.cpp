@@ -1,0 +1,68 @@
+#include "data/temp_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace data {
+
+std::optional<TempFile> TempFile::create(const std::filesystem::path& dir,
+                                         const std::string& prefix) {
+    std::string name = (dir / (prefix + "XXXXXX")).string();
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return TempFile(fd, std::filesystem::path(buffer.data()));
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_ && !path_.empty()) unlink(path_.c_str());
+}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::exchange(other.path_, {})),
+      committed_(std::exchange(other.committed_, false)) {}
+
+bool TempFile::write(std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TempFile::commit_as(const std::filesystem::path& target) {
+    if (fd_ < 0 || committed_) return false;
+    const bool synced = fsync(fd_) == 0;
+    const bool closed = close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed) return false;
+    if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+    committed_ = true;
+    // The new name is in place; a failed flush of the folder only weakens what survives a power
+    // cut.
+    sync_directory(target.parent_path().empty() ? "." : target.parent_path());
+    return true;
+}
+
+bool sync_directory(const std::filesystem::path& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+}  // namespace data

@@ -1,0 +1,53 @@
+#include "platform/backend/fonts.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+std::filesystem::path find_font(const std::filesystem::path& resources, const char* file) {
+    auto shipped = resources / "assets" / "fonts" / file;
+    if (std::filesystem::exists(shipped)) return shipped;
+    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file;
+}
+}  // namespace
+
+Fonts::Fonts(const std::filesystem::path& resources, float pixels_per_unit)
+    : regular_(find_font(resources, "DejaVuSans.ttf")),
+      bold_(find_font(resources, "DejaVuSans-Bold.ttf")),
+      scale_(pixels_per_unit) {
+    if (!TTF_WasInit()) TTF_Init();
+}
+
+Fonts::~Fonts() {
+    for (auto& [key, f] : open_) TTF_CloseFont(f);
+}
+
+int Fonts::pixel_size(const TextStyle& style) const {
+    return std::max(1, static_cast<int>(std::lround(style.size * scale_)));
+}
+
+TTF_Font* Fonts::font(FontStyle style, int px) {
+    auto key = std::make_pair(static_cast<int>(style), px);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    const auto& file = style == FontStyle::Bold ? bold_ : regular_;
+    TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
+    open_[key] = f;
+    return f;
+}
+
+float Fonts::line_width(const std::string& line, const TextStyle& style) {
+    TTF_Font* f = font(style.font, pixel_size(style));
+    int w = 0, h = 0;
+    if (!f || line.empty() || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w) / scale_;
+}
+
+float Fonts::line_height(const TextStyle& style) {
+    TTF_Font* f = font(style.font, pixel_size(style));
+    if (!f) return style.size * 1.2f;
+    return static_cast<float>(TTF_FontLineSkip(f)) / scale_;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// No window: frames are drawn by SDL's software renderer into a surface of the device's size
+// (which is what screenshots read), and the only input is the quit signal.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/backend/backend.h"
+
+namespace platform {
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+    char c = 'q';
+    ssize_t n = write(g_signal_pipe[1], &c, 1);
+    (void)n;
+}
+
+class HeadlessBackend final : public Backend {
+  public:
+    HeadlessBackend(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r) {}
+    ~HeadlessBackend() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    SDL_Renderer* renderer() override { return renderer_; }
+    void present() override { SDL_RenderPresent(renderer_); }
+    bool windowed() const override { return false; }
+
+    std::vector<InputEvent> wait(int timeout_ms) override {
+        std::vector<InputEvent> out;
+        if (g_signal_pipe[0] < 0) {
+            if (pipe(g_signal_pipe) != 0) return out;
+            struct sigaction sa {};
+            sa.sa_handler = on_signal;
+            sigaction(SIGINT, &sa, nullptr);
+            sigaction(SIGTERM, &sa, nullptr);
+        }
+        pollfd fd{g_signal_pipe[0], POLLIN, 0};
+        if (poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN)) {
+            char c;
+            if (read(g_signal_pipe[0], &c, 1) == 1) out.push_back({InputEvent::Kind::Quit});
+        }
+        return out;
+    }
+
+  private:
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std::string* error) {
+    // The dummy video driver with no framebuffer acceleration is the lightest SDL start there is.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, device.pixel_width, device.pixel_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        *error = SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<HeadlessBackend>(surface, renderer);
+}
+
+}  // namespace platform

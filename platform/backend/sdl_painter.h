@@ -1,0 +1,60 @@
+// Draws the display tree with an SDL renderer (a window's or a software one): content units are
+// mapped to device pixels by the display metrics, images take the variant for the display's scale,
+// and the letterbox bars are painted last. Textures of images and texts are cached while in use.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/backend/fonts.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/node.h"
+
+namespace platform {
+
+class SdlPainter final : public Painter {
+  public:
+    SdlPainter(SDL_Renderer* renderer, const DisplayMetrics& metrics,
+               std::filesystem::path resources, Fonts& fonts);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    void frame(const Node& root);
+
+    void gradient(const Rect& r, Color top, Color bottom, float alpha) override;
+    void image(const std::string& path, const Rect& r, float alpha) override;
+    void text_line(const std::string& line, const TextStyle& style, const Rect& r,
+                   float alpha) override;
+    void push_clip(const Rect& r) override;
+    void pop_clip() override;
+
+    // The file drawn for an image path: the display's variant when it exists, else the base.
+    std::string resolve(const std::string& path);
+
+  private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    SDL_FRect to_pixels(const Rect& r) const;
+    void sweep();
+
+    SDL_Renderer* renderer_;
+    DisplayMetrics metrics_;
+    std::filesystem::path resources_;
+    Fonts& fonts_;
+    uint64_t frame_ = 0;
+    std::map<std::string, std::string> resolved_;
+    std::map<std::string, Cached> images_;
+    std::map<std::tuple<std::string, int, int, uint32_t>, Cached> texts_;
+    std::vector<SDL_Rect> clips_;
+};
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+// The simulator window: the device's screen scaled to fit the desktop, the mouse as a finger.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/backend/backend.h"
+
+namespace platform {
+
+namespace {
+
+class WindowBackend final : public Backend {
+  public:
+    WindowBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+    ~WindowBackend() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Renderer* renderer() override { return renderer_; }
+    void present() override { SDL_RenderPresent(renderer_); }
+    bool windowed() const override { return true; }
+    void set_title(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
+
+    std::vector<InputEvent> wait(int timeout_ms) override {
+        std::vector<InputEvent> out;
+        SDL_Event e;
+        bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+        while (got) {
+            translate(e, out);
+            got = SDL_PollEvent(&e);
+        }
+        return out;
+    }
+
+  private:
+    void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+        InputEvent ev{InputEvent::Kind::Touch};
+        switch (e.type) {
+            case SDL_QUIT:
+                out.push_back({InputEvent::Kind::Quit});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                down_ = true;
+                ev.phase = TouchPhase::Began;
+                ev.px = static_cast<float>(e.button.x);
+                ev.py = static_cast<float>(e.button.y);
+                out.push_back(ev);
+                break;
+            case SDL_MOUSEMOTION:
+                if (!down_) break;  // a hovering mouse is no finger
+                ev.phase = TouchPhase::Moved;
+                ev.px = static_cast<float>(e.motion.x);
+                ev.py = static_cast<float>(e.motion.y);
+                out.push_back(ev);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
+                down_ = false;
+                ev.phase = TouchPhase::Ended;
+                ev.px = static_cast<float>(e.button.x);
+                ev.py = static_cast<float>(e.button.y);
+                out.push_back(ev);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                ev.kind = InputEvent::Kind::Key;
+                ev.key = e.key.keysym.sym;
+                ev.mods = e.key.keysym.mod;
+                out.push_back(ev);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    ev.kind = InputEvent::Kind::Key;  // no key: just asks for a redraw
+                    ev.key = SDLK_UNKNOWN;
+                    out.push_back(ev);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool down_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::string* error) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        *error = "no display";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    // Fit the device's screen into 90 % of the desktop, never larger than one pixel per pixel.
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    double fit =
+        std::min({1.0, 0.9 * usable.w / device.pixel_width, 0.9 * usable.h / device.pixel_height});
+    int w = std::max(1, static_cast<int>(device.pixel_width * fit));
+    int h = std::max(1, static_cast<int>(device.pixel_height * fit));
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Window* window =
+        SDL_CreateWindow("Respirello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        *error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    // Draw in device pixels; SDL scales to the window and maps the mouse back.
+    SDL_RenderSetLogicalSize(renderer, device.pixel_width, device.pixel_height);
+    return std::make_unique<WindowBackend>(window, renderer);
+}
+
+}  // namespace platform

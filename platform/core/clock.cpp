@@ -1,0 +1,90 @@
+#include "platform/core/clock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RealClock::RealClock()
+    : start_epoch_ms_(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count()),
+      start_steady_ms_(steady_ms()) {}
+
+RealClock::RealClock(int64_t start_epoch_ms)
+    : start_epoch_ms_(start_epoch_ms), start_steady_ms_(steady_ms()) {}
+
+int64_t RealClock::now_ms() const {
+    return start_epoch_ms_ + (steady_ms() - start_steady_ms_);
+}
+
+LocalTime to_local(int64_t epoch_seconds) {
+    std::time_t t = static_cast<std::time_t>(epoch_seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+            tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+}
+
+int64_t from_local(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    // Ask for standard time first: for a time that occurs twice this yields the earlier (summer)
+    // occurrence only when daylight saving is tried first, so try both and keep the earlier.
+    tm.tm_isdst = -1;
+    std::tm probe = tm;
+    std::time_t guess = std::mktime(&probe);
+    std::tm summer = tm;
+    summer.tm_isdst = 1;
+    std::time_t as_summer = std::mktime(&summer);
+    std::tm back{};
+    localtime_r(&as_summer, &back);
+    if (back.tm_hour == hour && back.tm_min == minute && back.tm_mday == day && as_summer < guess)
+        return static_cast<int64_t>(as_summer);
+    return static_cast<int64_t>(guess);
+}
+
+std::optional<int64_t> parse_local_iso(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
+        6)
+        return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s > 59)
+        return std::nullopt;
+    return from_local(y, mo, d, h, mi, s);
+}
+
+std::string format_utc_iso(int64_t epoch_seconds) {
+    std::time_t t = static_cast<std::time_t>(epoch_seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::string format_local_stamp(int64_t epoch_seconds) {
+    std::time_t t = static_cast<std::time_t>(epoch_seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+}  // namespace platform

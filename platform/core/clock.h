@@ -1,0 +1,59 @@
+// Time for the whole app: a Clock gives milliseconds since the Unix epoch. The real clock follows
+// the machine; the virtual clock stands still until a test or script moves it. Local calendar time
+// always goes through the C library, so the zone and its daylight-saving rules come from TZ.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual int64_t now_ms() const = 0;
+    int64_t now_seconds() const { return now_ms() / 1000; }
+};
+
+// Wall-clock time at start, then advanced by a steady clock so timers never jump backwards.
+class RealClock final : public Clock {
+  public:
+    RealClock();
+    // A real clock that reads start_epoch_ms now and runs on from there.
+    explicit RealClock(int64_t start_epoch_ms);
+    int64_t now_ms() const override;
+
+  private:
+    int64_t start_epoch_ms_;
+    int64_t start_steady_ms_;
+};
+
+class VirtualClock final : public Clock {
+  public:
+    explicit VirtualClock(int64_t start_ms) : now_(start_ms) {}
+    int64_t now_ms() const override { return now_; }
+    void advance(int64_t ms) { now_ += ms; }
+    void set(int64_t ms) { now_ = ms; }
+
+  private:
+    int64_t now_;
+};
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;  // month 1..12
+    int weekday;                                 // 0 = Sunday
+};
+
+LocalTime to_local(int64_t epoch_seconds);
+// Local wall-clock time to epoch seconds; a skipped time is normalised by the C library and an
+// ambiguous one resolves to its first occurrence.
+int64_t from_local(int year, int month, int day, int hour, int minute, int second);
+// "YYYY-MM-DDTHH:MM:SS" in local time; nothing when malformed.
+std::optional<int64_t> parse_local_iso(const std::string& text);
+// "2026-03-29T06:30:10Z"
+std::string format_utc_iso(int64_t epoch_seconds);
+// "20261223-053342" in local time, for file names.
+std::string format_local_stamp(int64_t epoch_seconds);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Deployment settings: a flat JSON object of text values read once at start. Each setting is
+// declared with a check; a missing or malformed value stops start-up with one line that names the
+// setting and never shows its value.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SettingRule {
+    std::string name;
+    std::string expected;  // what a valid value looks like, for the error line
+    std::function<bool(const std::string&)> valid;
+};
+
+class Settings {
+  public:
+    // Reads and checks the file; on failure returns nothing and puts the one error line in *error.
+    static std::optional<Settings> load(const std::filesystem::path& file,
+                                        const std::vector<SettingRule>& rules, std::string* error);
+    static Settings from_values(std::map<std::string, std::string> values);
+    const std::string& get(const std::string& name) const;
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+bool is_uuid(const std::string& text);
+bool is_digits(const std::string& text, size_t count);
+
+}  // namespace platform

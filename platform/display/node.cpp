@@ -1,0 +1,149 @@
+#include "platform/display/node.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Node::remove_from_parent() {
+    if (parent_) parent_->remove(this);
+}
+
+Transform Node::world_transform() const {
+    std::vector<const Node*> chain;
+    for (const Node* n = this; n; n = n->parent_) chain.push_back(n);
+    Transform t;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        t = t.child((*it)->x, (*it)->y, (*it)->x_scale, (*it)->y_scale, (*it)->alpha);
+    return t;
+}
+
+bool Node::shown() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible || n->alpha <= 0) return false;
+    return true;
+}
+
+void Group::insert(const NodePtr& child) {
+    insert_at(children_.size(), child);
+}
+
+void Group::insert_at(size_t index, const NodePtr& child) {
+    if (child->parent_) child->parent_->remove(child.get());
+    child->parent_ = this;
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+}
+
+void Group::remove(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const NodePtr& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    NodePtr keep = *it;  // the caller may be running inside the child
+    keep->parent_ = nullptr;
+    children_.erase(it);
+}
+
+void Group::clear() {
+    auto old = std::move(children_);
+    children_.clear();
+    for (auto& c : old) c->parent_ = nullptr;
+}
+
+Rect Group::local_bounds() const {
+    if (width > 0 && height > 0) return Node::local_bounds();
+    Rect r;
+    for (const auto& c : children_) {
+        if (!c->visible) continue;
+        Transform t = Transform{}.child(c->x, c->y, c->x_scale, c->y_scale, 1);
+        r = r.unite(t.map(c->local_bounds()));
+    }
+    return r;
+}
+
+void Group::draw(Painter& painter, const Transform& world) const {
+    if (clip) painter.push_clip(world.map(*clip));
+    // Copy: a child's drawing never changes the tree, but keep iteration safe all the same.
+    for (const auto& c : children_) {
+        if (!c->visible || c->alpha <= 0) continue;
+        c->draw(painter, world.child(c->x, c->y, c->x_scale, c->y_scale, c->alpha));
+    }
+    if (clip) painter.pop_clip();
+}
+
+void Image::draw(Painter& painter, const Transform& world) const {
+    painter.image(path_, world.map(local_bounds()), world.alpha);
+}
+
+void GradientRect::draw(Painter& painter, const Transform& world) const {
+    painter.gradient(world.map(local_bounds()), top_, bottom_, world.alpha);
+}
+
+Text::Text(std::string text, TextStyle style, std::vector<Line> lines, float line_height, float w,
+           bool embossed)
+    : text_(std::move(text)),
+      style_(style),
+      lines_(std::move(lines)),
+      line_height_(line_height),
+      embossed_(embossed) {
+    width = w;
+    height = line_height_ * static_cast<float>(std::max<size_t>(1, lines_.size()));
+}
+
+void Text::draw(Painter& painter, const Transform& world) const {
+    Rect box = local_bounds();
+    float top = box.y;
+    for (const auto& line : lines_) {
+        float left = box.x;
+        if (style_.align == TextAlign::Center) left = box.x + (box.w - line.width) / 2;
+        if (style_.align == TextAlign::Right) left = box.right() - line.width;
+        Rect r = world.map(Rect{left, top, line.width, line_height_});
+        if (embossed_) {
+            // A light edge below and a dark edge above make the text look pressed into the bar.
+            TextStyle light = style_;
+            light.color = {255, 255, 255, 90};
+            TextStyle dark = style_;
+            dark.color = {0, 0, 0, 140};
+            painter.text_line(line.text, dark, Rect{r.x, r.y - 1, r.w, r.h}, world.alpha);
+            painter.text_line(line.text, light, Rect{r.x, r.y + 1, r.w, r.h}, world.alpha);
+        }
+        painter.text_line(line.text, style_, r, world.alpha);
+        top += line_height_;
+    }
+}
+
+std::vector<std::string> wrap_text(const std::string& text, const TextStyle& style, float max_width,
+                                   TextMeasurer& measurer) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (max_width <= 0) {
+            out.push_back(para);
+        } else {
+            std::string line;
+            size_t pos = 0;
+            while (pos < para.size()) {
+                size_t sp = para.find(' ', pos);
+                std::string word =
+                    para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+                std::string candidate = line.empty() ? word : line + " " + word;
+                if (!line.empty() && measurer.line_width(candidate, style) > max_width) {
+                    out.push_back(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                if (sp == std::string::npos) break;
+                pos = sp + 1;
+            }
+            out.push_back(line);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+// Display objects: a tree of groups, images, gradient rectangles and texts, positioned in content
+// units. Each node has a position (of its anchor point, in its parent's coordinates), a size, an
+// anchor (0..1 of its size), a scale, an alpha and a visibility; any node may listen to touches and
+// taps. Children are drawn in order, so the last child is the frontmost.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/geometry.h"
+#include "platform/display/painter.h"
+#include "platform/display/touch.h"
+
+namespace platform {
+
+class Group;
+
+class Node : public std::enable_shared_from_this<Node> {
+  public:
+    virtual ~Node() = default;
+
+    std::string id;
+    float x = 0, y = 0;
+    float width = 0, height = 0;
+    float anchor_x = 0.5f, anchor_y = 0.5f;
+    float x_scale = 1, y_scale = 1;
+    float alpha = 1;
+    bool visible = true;
+
+    // Return true to take the touch: the node then gets the rest of its phases.
+    std::function<bool(const TouchEvent&)> on_touch;
+    std::function<bool(const TapEvent&)> on_tap;
+    // Asked when a finger that some descendant owns moves; returning true takes the touch over
+    // (the descendant gets Cancelled). Scroll areas use it to scroll from a button inside them.
+    std::function<bool(const TouchEvent&)> on_intercept;
+
+    virtual std::string_view type() const = 0;
+    virtual std::optional<std::string> text_value() const { return std::nullopt; }
+    virtual std::optional<std::string> image_path() const { return std::nullopt; }
+    virtual void draw(Painter& painter, const Transform& world) const = 0;
+    virtual Group* as_group() { return nullptr; }
+
+    Group* parent() const { return parent_; }
+    void remove_from_parent();
+
+    void set_top_left(float left, float top) {
+        anchor_x = 0;
+        anchor_y = 0;
+        x = left;
+        y = top;
+    }
+
+    // Bounds in the node's own coordinates, before its position and scale.
+    virtual Rect local_bounds() const {
+        return {-anchor_x * width, -anchor_y * height, width, height};
+    }
+    // The transform of the node's own coordinates into the world, with its alpha.
+    Transform world_transform() const;
+    Rect world_bounds() const { return world_transform().map(local_bounds()); }
+    // Shown: this node and every ancestor visible and not transparent.
+    bool shown() const;
+
+  private:
+    friend class Group;
+    Group* parent_ = nullptr;
+};
+
+using NodePtr = std::shared_ptr<Node>;
+
+class Group : public Node {
+  public:
+    Group() {
+        anchor_x = 0;
+        anchor_y = 0;
+    }
+    std::string_view type() const override { return "group"; }
+    Group* as_group() override { return this; }
+    void draw(Painter& painter, const Transform& world) const override;
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> child) {
+        insert(child);
+        return child;
+    }
+    void insert(const NodePtr& child);
+    void insert_at(size_t index, const NodePtr& child);
+    void remove(Node* child);
+    void clear();
+    const std::vector<NodePtr>& children() const { return children_; }
+
+    // A group with a size of its own (width and height > 0) has those bounds; otherwise its
+    // bounds enclose its children.
+    Rect local_bounds() const override;
+    // Children are drawn and hit only inside this rectangle of the group's coordinates.
+    std::optional<Rect> clip;
+
+  private:
+    std::vector<NodePtr> children_;
+};
+
+class Image : public Node {
+  public:
+    Image(std::string path, float w, float h) : path_(std::move(path)) {
+        width = w;
+        height = h;
+    }
+    std::string_view type() const override { return "image"; }
+    std::optional<std::string> image_path() const override { return path_; }
+    const std::string& path() const { return path_; }
+    void draw(Painter& painter, const Transform& world) const override;
+
+  private:
+    std::string path_;
+};
+
+class GradientRect : public Node {
+  public:
+    GradientRect(float w, float h, Color top, Color bottom) : top_(top), bottom_(bottom) {
+        width = w;
+        height = h;
+    }
+    std::string_view type() const override { return "rect"; }
+    void draw(Painter& painter, const Transform& world) const override;
+
+  private:
+    Color top_, bottom_;
+};
+
+class Text : public Node {
+  public:
+    struct Line {
+        std::string text;
+        float width;
+    };
+    Text(std::string text, TextStyle style, std::vector<Line> lines, float line_height, float w,
+         bool embossed);
+    std::string_view type() const override { return embossed_ ? "embossed-text" : "text"; }
+    std::optional<std::string> text_value() const override { return text_; }
+    void draw(Painter& painter, const Transform& world) const override;
+    const TextStyle& style() const { return style_; }
+
+  private:
+    std::string text_;
+    TextStyle style_;
+    std::vector<Line> lines_;
+    float line_height_;
+    bool embossed_;
+};
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// The stage: the root of the display tree, in layers (screens, the overlay, what lies in front of
+// every screen, alerts), and the dispatch of touches and taps to the frontmost node that takes
+// them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/display/node.h"
+
+namespace platform {
+
+class Stage {
+  public:
+    Stage();
+
+    Group& root() { return *root_; }
+    const Group& root() const { return *root_; }
+    Group& screens() { return *screens_; }
+    Group& overlay() { return *overlay_; }
+    Group& front() { return *front_; }
+    Group& alerts() { return *alerts_; }
+
+    // Input is dropped while this says so (a transition is running).
+    std::function<bool()> input_blocked;
+
+    void touch(TouchPhase phase, float x, float y, int64_t time_ms);
+    bool touch_in_progress() const { return down_; }
+
+    // The frontmost shown node under (x, y) that wants touches or taps.
+    std::shared_ptr<Node> hit(float x, float y, bool taps) const;
+    std::vector<NodePtr> hits(float x, float y, bool taps) const;
+
+    void mark_dirty() { dirty_ = true; }
+    bool take_dirty() {
+        bool d = dirty_;
+        dirty_ = false;
+        return d;
+    }
+
+  private:
+    void tap_at(float x, float y, int64_t time_ms);
+
+    std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_;
+    std::weak_ptr<Node> owner_;
+    bool down_ = false;
+    bool moved_far_ = false;
+    float start_x_ = 0, start_y_ = 0;
+    // Tap counting: a tap soon after and near the previous one counts one more.
+    int64_t last_tap_ms_ = -1'000'000;
+    float last_tap_x_ = 0, last_tap_y_ = 0;
+    int tap_count_ = 0;
+    bool dirty_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,232 @@
+#include "platform/host.h"
+
+#include <SDL_image.h>
+
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+const auto g_process_start = std::chrono::steady_clock::now();
+
+int64_t since_start_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 g_process_start)
+        .count();
+}
+
+struct PushSample {
+    const char* text;
+    const char* data;  // JSON, or null for none
+};
+
+// What the simulator's push shortcut sends, in turn.
+const PushSample kPushSamples[] = {
+    {"Oggi la concentrazione di pollini è alta: tieni a portata di mano il farmaco al bisogno.",
+     nullptr},
+    {"Nuovi contenuti disponibili nella pagina informativa.", R"({"discount": "10"})"},
+    {"Promemoria di prova", R"({"actionSelected": "apri"})"},
+};
+
+}  // namespace
+
+Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory)
+    : options_(std::move(options)),
+      backend_(std::move(backend)),
+      factory_(std::move(factory)),
+      console_(options_.echo_console) {
+    if (options_.virtual_clock) {
+        auto vc = std::make_unique<VirtualClock>(options_.start_ms.value_or(RealClock().now_ms()));
+        virtual_clock_ = vc.get();
+        clock_ = std::move(vc);
+    } else if (options_.start_ms) {
+        clock_ = std::make_unique<RealClock>(*options_.start_ms);
+    } else {
+        clock_ = std::make_unique<RealClock>();
+    }
+    if (backend_->windowed()) {
+        std::string note;
+        audio_ = make_mixer_audio(options_.folders.resources, &note);
+        if (!note.empty()) console_.print("(simulator: " + note + ")");
+    } else {
+        audio_ = std::make_unique<SilentAudio>();
+    }
+    if (!IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG)) console_.print("(simulator: image codecs missing)");
+    const auto& d = options_.device;
+    metrics_ = compute_metrics(display_config_for(d.model, d.pixel_width, d.pixel_height),
+                               d.pixel_width, d.pixel_height);
+    fonts_ = std::make_unique<Fonts>(options_.folders.resources,
+                                     std::min(metrics_.scale_x, metrics_.scale_y));
+    painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
+                                            options_.folders.resources, *fonts_);
+}
+
+Host::~Host() {
+    if (app_) terminate();
+    painter_.reset();
+    fonts_.reset();
+}
+
+void Host::launch() {
+    runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
+                                         metrics_, options_.folders, options_.settings);
+    app_ = factory_(*runtime_);
+    app_->start();
+    settle();
+}
+
+void Host::terminate() {
+    if (!runtime_) return;
+    runtime_->raise(SystemEvent::ApplicationExit);
+    app_.reset();
+    runtime_.reset();
+}
+
+void Host::restart() {
+    terminate();
+    launch();
+}
+
+void Host::render() {
+    if (!runtime_) return;
+    painter_->frame(runtime_->stage.root());
+    backend_->present();
+    ++stats_.frames;
+    if (stats_.first_frame_us < 0) stats_.first_frame_us = since_start_us();
+}
+
+void Host::settle() {
+    if (!runtime_) return;
+    // Run what is due now; a task may post more, so go round until nothing is left for now.
+    for (int guard = 0; guard < 1000; ++guard) {
+        auto next = runtime_->loop.next_deadline();
+        if (!next || *next > clock_->now_ms()) break;
+        if (!runtime_->loop.run_due()) break;
+        runtime_->stage.mark_dirty();
+        if (!runtime_) return;
+    }
+    if (runtime_->stage.take_dirty()) render();
+}
+
+void Host::advance(int64_t ms) {
+    if (!virtual_clock_) return;
+    const int64_t target = virtual_clock_->now_ms() + std::max<int64_t>(0, ms);
+    settle();
+    while (runtime_) {
+        auto next = runtime_->loop.next_deadline();
+        if (!next || *next > target) break;
+        virtual_clock_->set(std::max(*next, virtual_clock_->now_ms()));
+        if (runtime_->loop.run_due()) runtime_->stage.mark_dirty();
+    }
+    virtual_clock_->set(target);
+    settle();
+}
+
+void Host::run_interactive() {
+    quit_ = false;
+    while (!quit_ && runtime_) {
+        int timeout = -1;
+        if (auto next = runtime_->loop.next_deadline())
+            timeout = static_cast<int>(std::max<int64_t>(0, *next - clock_->now_ms()));
+        auto events = backend_->wait(timeout);
+        ++stats_.wakeups;
+        for (const auto& ev : events) {
+            handle(ev);
+            if (quit_ || !runtime_) break;
+        }
+        settle();
+    }
+}
+
+void Host::handle(const InputEvent& ev) {
+    switch (ev.kind) {
+        case InputEvent::Kind::Quit:
+            terminate();
+            quit_ = true;
+            break;
+        case InputEvent::Kind::Touch:
+            runtime_->touch_pixels(ev.phase, ev.px, ev.py);
+            break;
+        case InputEvent::Kind::Key:
+            handle_key(ev);
+            break;
+    }
+}
+
+void Host::handle_key(const InputEvent& ev) {
+    switch (ev.key) {
+        case SDLK_UNKNOWN:
+            runtime_->stage.mark_dirty();
+            break;
+        case SDLK_p: {
+            const auto& sample = kPushSamples[push_sample_++ % std::size(kPushSamples)];
+            std::optional<nlohmann::json> data;
+            if (sample.data) data = nlohmann::json::parse(sample.data);
+            console_.print(std::string("(simulator: push \"") + sample.text + "\")");
+            runtime_->push.deliver(sample.text, data);
+            runtime_->stage.mark_dirty();
+            break;
+        }
+        case SDLK_r:
+            console_.print("(simulator: restart)");
+            restart();
+            break;
+        case SDLK_s: {
+            auto file =
+                options_.folders.device / ("shot-" + std::to_string(stats_.frames) + ".png");
+            std::string error;
+            if (shot(file, &error))
+                console_.print("(simulator: screenshot " + file.string() + ")");
+            else
+                console_.print("(simulator: screenshot failed: " + error + ")");
+            break;
+        }
+        case SDLK_ESCAPE:
+            terminate();
+            quit_ = true;
+            break;
+        case SDLK_h:
+        case SDLK_F1:
+            console_.print(
+                "(simulator: mouse = finger; P push message; R restart; S screenshot; Esc quit)");
+            break;
+        default:
+            break;
+    }
+}
+
+bool Host::shot(const std::filesystem::path& file, std::string* error) {
+    if (!runtime_) {
+        *error = "the app is not running";
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, metrics_.pixel_width, metrics_.pixel_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        *error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    bool ok = false;
+    if (r) {
+        {
+            SdlPainter painter(r, metrics_, options_.folders.resources, *fonts_);
+            painter.frame(runtime_->stage.root());
+        }
+        SDL_RenderPresent(r);
+        if (file.has_parent_path()) {
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+        }
+        ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
+        if (!ok) *error = SDL_GetError();
+        SDL_DestroyRenderer(r);
+    } else {
+        *error = SDL_GetError();
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace platform

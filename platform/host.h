@@ -1,0 +1,86 @@
+// The host runs launches of an app on a backend: it owns the clock, the console, the audio and the
+// painter across launches, builds a Runtime and the app for each launch, and drives the loop,
+// either for a person (real clock, sleeping until something is due) or for a script (virtual clock,
+// moved on command).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/fonts.h"
+#include "platform/backend/sdl_painter.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+struct HostOptions {
+    DeviceProfile device;
+    Folders folders;
+    Settings settings;
+    bool headless = true;
+    std::optional<int64_t> start_ms;  // the clock's start; default the machine's time
+    bool virtual_clock = false;       // moved only on command
+    bool echo_console = true;
+};
+
+struct HostStats {
+    int64_t first_frame_us = -1;  // from process start
+    uint64_t frames = 0;
+    uint64_t wakeups = 0;
+};
+
+class Host {
+  public:
+    Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
+    ~Host();
+
+    void launch();
+    // The application-exit event, then the launch ends.
+    void terminate();
+    void restart();
+    bool running() const { return static_cast<bool>(app_); }
+
+    // For a person: wait for input or the next deadline, until the app is closed.
+    void run_interactive();
+    // For a script: run what is due now and draw a frame when something changed.
+    void settle();
+    // Moves the virtual clock on by ms, running everything that falls due on the way.
+    void advance(int64_t ms);
+    bool virtual_time() const { return virtual_clock_ != nullptr; }
+
+    bool shot(const std::filesystem::path& file, std::string* error);
+
+    Runtime& runtime() { return *runtime_; }
+    Application& app() { return *app_; }
+    Console& console() { return console_; }
+    Audio& audio() { return *audio_; }
+    const Clock& clock() const { return *clock_; }
+    const HostStats& stats() const { return stats_; }
+    const HostOptions& options() const { return options_; }
+    void render();
+
+  private:
+    void handle(const InputEvent& ev);
+    void handle_key(const InputEvent& ev);
+
+    HostOptions options_;
+    std::unique_ptr<Backend> backend_;
+    ApplicationFactory factory_;
+    std::unique_ptr<Clock> clock_;
+    VirtualClock* virtual_clock_ = nullptr;
+    Console console_;
+    std::unique_ptr<Audio> audio_;
+    DisplayMetrics metrics_;
+    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<Application> app_;
+    HostStats stats_;
+    int push_sample_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// One launch of an app: everything a phone OS and a 2D engine give it, in one place. A screen gets
+// what it needs from here; nothing in it knows which backend draws the frames.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
+#include "platform/core/event_loop.h"
+#include "platform/core/folders.h"
+#include "platform/core/settings.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/display/stage.h"
+#include "platform/notify/push_client.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/widget/alert.h"
+
+namespace platform {
+
+enum class SystemEvent { ApplicationStart, ApplicationExit, ApplicationSuspend, ApplicationResume };
+
+class Runtime {
+  public:
+    Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
+            const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
+            Settings settings);
+
+    const Clock& clock;
+    Console& console;
+    Audio& audio;
+    const DeviceProfile device;
+    const Folders folders;
+    const Settings settings;
+    EventLoop loop;
+    Stage stage;
+    Display display;
+    SceneManager scenes;
+    Alerts alerts;
+    PushClient push;
+
+    // System events (the application-exit event among them) go to these listeners.
+    void on_system_event(std::function<void(SystemEvent)> listener);
+    void raise(SystemEvent event);
+
+    void hide_status_bar() { status_bar_hidden_ = true; }
+    bool status_bar_hidden() const { return status_bar_hidden_; }
+    void set_background(Color c) { background_ = c; }
+    Color background() const { return background_; }
+
+    // A finger at device pixels, as the backends report it.
+    void touch_pixels(TouchPhase phase, float px, float py);
+
+  private:
+    std::vector<std::function<void(SystemEvent)>> system_listeners_;
+    bool status_bar_hidden_ = false;
+    Color background_{0, 0, 0, 255};
+};
+
+// What the host needs of an app.
+class Application {
+  public:
+    virtual ~Application() = default;
+    virtual void start() = 0;
+    // An app-wide state value by name, as JSON (null for "no value"); nothing when unknown.
+    virtual std::optional<nlohmann::json> state(const std::string& name) const = 0;
+};
+
+using ApplicationFactory = std::function<std::unique_ptr<Application>(Runtime&)>;
+
+}  // namespace platform

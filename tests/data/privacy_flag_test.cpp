@@ -1,0 +1,75 @@
+// Reading and setting the privacy-notice flag in archivio2.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/database.h"
+#include "database_fixture.h"
+#include "test_files.h"
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+namespace data_test {
+namespace {
+
+struct FlagRowsCase {
+    const char* name;
+    const char* change;  // run on the freshly seeded file
+    std::vector<std::string> flags;
+
+    friend void PrintTo(const FlagRowsCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const FlagRowsCase kFlagRowsCases[] = {
+    {"NoRows", "DELETE FROM archivio2", {}},
+    {"LaterRowsFollowTheFlag",
+     "INSERT INTO archivio2 (Id, zona) VALUES (2, 'letto'), (3, NULL)",
+     {"nonletto", "letto", ""}},
+    {"StoredOrderIsKeyOrder",
+     "INSERT INTO archivio2 (Id, zona) VALUES (7, 'sette'); "
+     "INSERT INTO archivio2 (Id, zona) VALUES (0, 'zero')",
+     {"zero", "nonletto", "sette"}},
+};
+
+class FlagRowsTest : public DatabaseDirs, public testing::WithParamInterface<FlagRowsCase> {};
+
+TEST_P(FlagRowsTest, EveryRowIsReadInStoredOrder) {
+    const data::Database::Opened opened = open();
+    exec_sql(stored_file(), GetParam().change);
+
+    EXPECT_THAT(opened.db->read_privacy_flags(), ElementsAreArray(GetParam().flags));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FlagRowsTest, testing::ValuesIn(kFlagRowsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using PrivacyFlagTest = DatabaseDirs;
+
+TEST_F(PrivacyFlagTest, AcceptingTouchesOnlyTheRowWithId1) {
+    const data::Database::Opened opened = open();
+    exec_sql(stored_file(),
+             "INSERT INTO archivio2 (Id, zona) VALUES (0, 'nonletto'), (2, 'nonletto'), (3, NULL)");
+
+    opened.db->mark_privacy_read();
+
+    EXPECT_THAT(query(stored_file(), "SELECT Id, zona FROM archivio2 ORDER BY Id"),
+                ElementsAre("0|nonletto", "1|letto", "2|nonletto", "3|NULL"));
+}
+
+TEST_F(PrivacyFlagTest, AcceptingWithoutAFlagRowAddsNone) {
+    const data::Database::Opened opened = open();
+    exec_sql(stored_file(), "DELETE FROM archivio2");
+
+    opened.db->mark_privacy_read();
+
+    EXPECT_THAT(opened.db->read_privacy_flags(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace data_test
