@@ -292,9 +292,9 @@ void Driver::register_builtins() {
     });
     add_command("expect-screen", [this, args](const ScriptLine& l) -> Result {
         if (auto e = args(l, 1)) return e;
-        const auto& cur = host_.runtime().scenes.current();
-        if (cur != l.args[0])
-            return "screen " + l.args[0] + ", found " + (cur.empty() ? "none" : cur);
+        std::string cur = host_.runtime().scenes.current();
+        if (cur.empty()) cur = "none";
+        if (cur != l.args[0]) return "screen " + l.args[0] + ", found " + cur;
         return std::nullopt;
     });
     add_command("expect-overlay", [this, args](const ScriptLine& l) -> Result {
@@ -302,6 +302,14 @@ void Driver::register_builtins() {
         std::string cur = host_.runtime().scenes.overlay();
         if (cur.empty()) cur = "none";
         if (cur != l.args[0]) return "overlay " + l.args[0] + ", found " + cur;
+        return std::nullopt;
+    });
+    add_command("expect-view", [this, args](const ScriptLine& l) -> Result {
+        if (auto e = args(l, 2)) return e;
+        bool has = host_.runtime().scenes.has_view(l.args[0]);
+        if (has != (l.args[1] == "yes"))
+            return l.args[0] + (l.args[1] == "yes" ? " with a view" : " without a view") +
+                   ", found " + (has ? "one" : "none");
         return std::nullopt;
     });
     add_command("expect-alert", [this](const ScriptLine& l) -> Result {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (into
+# build-asan/), and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRESPIRELLO_SANITIZE=ON > /dev/null
+cmake --build build-asan --parallel
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""Runs one scenario script headless against the app, on a fresh device storage, then checks what
+the run left behind.
+
+Lines beginning "#!" in the script say how to prepare and check the run:
+  #! args --device ipad                 more command-line options for the app
+  #! fixture accepted                   documents database whose flag is "letto"
+  #! fixture flags nonletto,letto        documents database whose archivio2 rows hold these flags
+  #! fixture garbage | empty-file | no-tables   a damaged documents database
+  #! fixture unwritable                  the documents folder cannot be created
+  #! fixture no-seed                     the app's resources hold no seed database
+  #! db SQL => TEXT                      after the run: the rows of SQL, "|"-joined, ";" between rows
+  #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
+  #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
+  #! exit N                              the app's exit status (default 0)
+"""
+import argparse
+import glob
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+
+def fail(msg):
+    print("scenario: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def directives(script):
+    out = []
+    with open(script, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#!"):
+                word, _, rest = line[2:].strip().partition(" ")
+                out.append((word, rest.strip()))
+    return out
+
+
+def make_documents_db(seed, documents, flags):
+    os.makedirs(documents, exist_ok=True)
+    path = os.path.join(documents, "memo2.sqlite")
+    shutil.copyfile(seed, path)
+    db = sqlite3.connect(path)
+    db.execute("DELETE FROM archivio2")
+    for i, flag in enumerate(flags, start=1):
+        db.execute("INSERT INTO archivio2 (Id, zona) VALUES (?, ?)", (i, flag))
+    db.commit()
+    db.close()
+
+
+def prepare(kind, arg, data, resources, seed):
+    documents = os.path.join(data, "Documents")
+    if kind == "accepted":
+        make_documents_db(seed, documents, ["letto"])
+    elif kind == "flags":
+        make_documents_db(seed, documents, [f for f in arg.split(",")] if arg else [])
+    elif kind in ("garbage", "empty-file", "no-tables"):
+        os.makedirs(documents, exist_ok=True)
+        path = os.path.join(documents, "memo2.sqlite")
+        if kind == "garbage":
+            with open(path, "wb") as f:
+                f.write(b"this is not a database\n" * 50)
+        elif kind == "empty-file":
+            open(path, "wb").close()
+        else:
+            db = sqlite3.connect(path)
+            db.execute("CREATE TABLE altro (x)")
+            db.commit()
+            db.close()
+    elif kind == "unwritable":
+        # A plain file where the documents folder should be: nothing can be created there.
+        with open(documents, "w") as f:
+            f.write("not a folder")
+    elif kind == "no-seed":
+        os.remove(os.path.join(resources, "memo2.sqlite"))
+    else:
+        fail("unknown fixture " + kind)
+
+
+def shadow_resources(build, target):
+    """A copy of the app's resource folder that a fixture may change: links to everything."""
+    os.makedirs(target)
+    for name in os.listdir(build):
+        if name in ("assets", "memo2.sqlite", "settings.json"):
+            src = os.path.join(build, name)
+            dst = os.path.join(target, name)
+            if name == "memo2.sqlite":
+                shutil.copyfile(src, dst)
+            else:
+                os.symlink(src, dst)
+
+
+def rows_text(path, sql):
+    db = sqlite3.connect("file:" + path + "?mode=ro", uri=True)
+    try:
+        rows = db.execute(sql).fetchall()
+    finally:
+        db.close()
+    return ";".join("|".join("" if v is None else str(v) for v in row) for row in rows)
+
+
+def probe(file, x, y, want):
+    from PIL import Image
+    with Image.open(file) as img:
+        px = img.convert("RGB").getpixel((x, y))
+    black = max(px) <= 8
+    if (want == "black") != black:
+        fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--app", required=True)
+    ap.add_argument("--script", required=True)
+    args = ap.parse_args()
+    build = os.path.dirname(os.path.abspath(args.app))
+    script = os.path.abspath(args.script)
+    steps = directives(script)
+
+    work = tempfile.mkdtemp(prefix="respirello-scenario-")
+    try:
+        data = os.path.join(work, "device")
+        os.makedirs(data)
+        resources = os.path.join(work, "resources")
+        shadow_resources(build, resources)
+        seed = os.path.join(build, "memo2.sqlite")
+        extra = []
+        expected_exit = 0
+        for kind, rest in steps:
+            if kind == "fixture":
+                name, _, arg = rest.partition(" ")
+                prepare(name, arg.strip(), data, resources, seed)
+            elif kind == "args":
+                extra += rest.split()
+            elif kind == "exit":
+                expected_exit = int(rest)
+        cmd = [args.app, "--headless", "--resources", resources, "--data-dir", data,
+               "--script", script] + extra
+        env = dict(os.environ)
+        env.setdefault("TZ", "Europe/Rome")
+        run = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True, timeout=120)
+        if run.returncode != expected_exit:
+            sys.stdout.write(run.stdout)
+            sys.stderr.write(run.stderr)
+            fail("the app exited with %d, expected %d" % (run.returncode, expected_exit))
+        for kind, rest in steps:
+            if kind == "db":
+                sql, _, want = rest.partition("=>")
+                path = os.path.join(data, "Documents", "memo2.sqlite")
+                if not os.path.exists(path):
+                    fail("no database file at " + path)
+                got = rows_text(path, sql.strip())
+                if got != want.strip():
+                    fail("%s: expected %r, found %r" % (sql.strip(), want.strip(), got))
+            elif kind in ("exists", "missing"):
+                found = glob.glob(os.path.join(data, rest))
+                if kind == "exists" and not found:
+                    fail("expected a file matching " + rest)
+                if kind == "missing" and found:
+                    fail("expected no file matching %s, found %s" % (rest, found))
+            elif kind == "probe":
+                file, x, y, want = rest.split()
+                probe(os.path.join(work, file), int(x), int(y), want)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
