@@ -9,6 +9,7 @@ namespace {
 constexpr float kTapSlop = 10;         // content units a tap may wander
 constexpr int64_t kDoubleTapMs = 400;  // longest pause between the taps of a double tap
 constexpr float kDoubleTapSlop = 30;
+constexpr int64_t kLongPressMs = 800;  // a touch held longer is no tap
 
 // Collects, front to back, the shown nodes under (x, y) that listen for touches (or taps).
 void hits_in(const NodePtr& node, const Transform& parent, float x, float y, bool taps,
@@ -69,12 +70,15 @@ void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
         moved_far_ = false;
         start_x_ = x;
         start_y_ = y;
+        began_ms_ = time_ms;
         owner_.reset();
+        had_owner_ = false;
         TouchEvent ev{phase, x, y, x, y, time_ms};
         // Offer the touch front to back until a node takes it.
         for (auto& candidate : hits(x, y, false)) {
             if (candidate->on_touch(ev)) {
                 owner_ = candidate;
+                had_owner_ = true;
                 break;
             }
         }
@@ -102,7 +106,12 @@ void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         down_ = false;
         owner_.reset();
-        if (phase == TouchPhase::Ended && !moved_far_) tap_at(x, y, time_ms);
+        // A tap is a short touch that stayed put, on something still shown: a finger that held on
+        // while its screen went away does not tap what came in its place.
+        const bool short_touch = time_ms - began_ms_ <= kLongPressMs;
+        const bool owner_shown = owner ? owner->shown() : !had_owner_;
+        if (phase == TouchPhase::Ended && !moved_far_ && short_touch && owner_shown)
+            tap_at(x, y, time_ms);
     }
 }
 

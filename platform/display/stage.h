@@ -47,6 +47,8 @@ class Stage {
     bool down_ = false;
     bool moved_far_ = false;
     float start_x_ = 0, start_y_ = 0;
+    int64_t began_ms_ = 0;
+    bool had_owner_ = false;
     // Tap counting: a tap soon after and near the previous one counts one more.
     int64_t last_tap_ms_ = -1'000'000;
     float last_tap_x_ = 0, last_tap_y_ = 0;

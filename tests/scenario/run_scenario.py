@@ -8,6 +8,7 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture flags nonletto,letto        documents database whose archivio2 rows hold these flags
   #! fixture garbage | empty-file | no-tables   a damaged documents database
   #! fixture unwritable                  the documents folder cannot be created
+  #! each-fixture A B C                  run the whole scenario once for each of these fixtures
   #! fixture no-seed                     the app's resources hold no seed database
   #! db SQL => TEXT                      after the run: the rows of SQL, "|"-joined, ";" between rows
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
@@ -116,9 +117,20 @@ def main():
     ap.add_argument("--app", required=True)
     ap.add_argument("--script", required=True)
     args = ap.parse_args()
-    build = os.path.dirname(os.path.abspath(args.app))
     script = os.path.abspath(args.script)
+    app = os.path.abspath(args.app)
     steps = directives(script)
+    variants = [rest.split() for kind, rest in steps if kind == "each-fixture"]
+    if variants:
+        for fixture in variants[0]:
+            print("scenario: with fixture " + fixture)
+            run_once(app, script, steps + [("fixture", fixture)])
+    else:
+        run_once(app, script, steps)
+
+
+def run_once(app, script, steps):
+    build = os.path.dirname(os.path.abspath(app))
 
     work = tempfile.mkdtemp(prefix="respirello-scenario-")
     try:
@@ -137,7 +149,7 @@ def main():
                 extra += rest.split()
             elif kind == "exit":
                 expected_exit = int(rest)
-        cmd = [args.app, "--headless", "--resources", resources, "--data-dir", data,
+        cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
                "--script", script] + extra
         env = dict(os.environ)
         env.setdefault("TZ", "Europe/Rome")
