@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
@@ -30,6 +31,7 @@ struct HostStats {
     int64_t first_frame_us = -1;  // from process start
     uint64_t frames = 0;
     uint64_t wakeups = 0;
+    std::vector<int64_t> frame_us;  // how long each frame took to draw and present
 };
 
 class Host {
@@ -59,6 +61,8 @@ class Host {
     Audio& audio() { return *audio_; }
     const Clock& clock() const { return *clock_; }
     const HostStats& stats() const { return stats_; }
+    // Forgets the frame times so far, so a measurement covers only what follows.
+    void reset_frame_times() { stats_.frame_us.clear(); }
     const HostOptions& options() const { return options_; }
     void render();
 

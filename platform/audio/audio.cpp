@@ -1,10 +1,9 @@
 #include "platform/audio/audio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <cstdlib>
 #include <map>
+
+#include "platform/audio/mixer_library.h"
 
 namespace platform {
 
@@ -27,30 +26,35 @@ namespace {
 
 class MixerAudio final : public Audio {
   public:
-    explicit MixerAudio(std::filesystem::path resources) : resources_(std::move(resources)) {}
+    MixerAudio(std::unique_ptr<MixerLibrary> mix, std::filesystem::path resources)
+        : mix_(std::move(mix)), resources_(std::move(resources)) {}
     ~MixerAudio() override {
-        for (auto& [h, chunk] : chunks_) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
+        for (auto& [h, chunk] : chunks_) mix_->FreeChunk(chunk);
+        mix_->CloseAudio();
+        mix_->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
   protected:
     void load_backend(SoundHandle h, const std::string& path) override {
-        if (Mix_Chunk* c = Mix_LoadWAV((resources_ / path).string().c_str())) chunks_[h] = c;
+        SDL_RWops* file = SDL_RWFromFile((resources_ / path).string().c_str(), "rb");
+        if (!file) return;
+        if (Mix_Chunk* c = mix_->LoadWAV_RW(file, 1)) chunks_[h] = c;
     }
     void play_backend(SoundHandle h) override {
         auto it = chunks_.find(h);
-        if (it != chunks_.end()) Mix_PlayChannel(-1, it->second, 0);
+        if (it != chunks_.end()) mix_->PlayChannelTimed(-1, it->second, 0, -1);
     }
 
   private:
+    std::unique_ptr<MixerLibrary> mix_;
     std::filesystem::path resources_;
     std::map<SoundHandle, Mix_Chunk*> chunks_;
 };
 
-bool open_audio() {
+bool open_audio(MixerLibrary& mix) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix.OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -60,17 +64,22 @@ bool open_audio() {
 }  // namespace
 
 std::unique_ptr<Audio> make_mixer_audio(const std::filesystem::path& resources, std::string* note) {
-    if (!open_audio()) {
+    auto mix = std::make_unique<MixerLibrary>();
+    if (!mix->open()) {
+        *note = "SDL_mixer could not be loaded; sounds are silent";
+        return std::make_unique<SilentAudio>();
+    }
+    if (!open_audio(*mix)) {
         // No sound card: the dummy driver keeps timing and mixing alive without output.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!open_audio()) {
+        if (!open_audio(*mix)) {
             *note = "no audio device; sounds are silent";
             return std::make_unique<SilentAudio>();
         }
         *note = "no audio device; using the silent dummy driver";
     }
-    Mix_Init(MIX_INIT_MP3);
-    return std::make_unique<MixerAudio>(resources);
+    mix->Init(MIX_INIT_MP3);
+    return std::make_unique<MixerAudio>(std::move(mix), resources);
 }
 
 }  // namespace platform

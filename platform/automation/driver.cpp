@@ -441,6 +441,10 @@ void Driver::register_builtins() {
         out << dump().dump(1) << "\n";
         return std::nullopt;
     });
+    add_command("reset-frame-times", [this](const ScriptLine&) -> Result {
+        host_.reset_frame_times();
+        return std::nullopt;
+    });
     add_command("restart", [this](const ScriptLine&) -> Result {
         host_.restart();
         return std::nullopt;

@@ -13,7 +13,75 @@ constexpr uint64_t kKeepFrames = 90;
 uint8_t scaled(uint8_t a, float alpha) {
     return static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.f, 1.f) * a));
 }
+
+uint32_t pack(Color c) {
+    return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+}
+
+bool all_opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
 }  // namespace
+
+// Opaque pictures become XRGB textures copied without blending, the fast path of the software
+// renderer; the pixels are converted straight into the texture, so a large picture is never held
+// three times over while it loads.
+SdlPainter::Cached SdlPainter::make_image_texture(SDL_Renderer* renderer, SDL_Surface* s) {
+    Cached c;
+    c.w = s->w;
+    c.h = s->h;
+    c.opaque = all_opaque(s);
+    const Uint32 format = c.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    c.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (!c.texture) return c;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
+                               pitch) == 0;
+        SDL_UnlockTexture(c.texture);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(c.texture);
+        c.texture = nullptr;
+        return c;
+    }
+    SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return c;
+}
+
+void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
+    c.used = frame_;
+    if (!c.texture) return;
+    const bool faded = alpha < 0.999f;
+    if (c.opaque)
+        SDL_SetTextureBlendMode(c.texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(c.texture, scaled(255, alpha));
+    // Whole pixels: a copy at the texture's own size then takes the unscaled path.
+    SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+               static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x)),
+               static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y))};
+    if (std::abs(d.w - c.w) <= 1 && std::abs(d.h - c.h) <= 1) {
+        d.w = c.w;
+        d.h = c.h;
+    }
+    if (d.w > 0 && d.h > 0) SDL_RenderCopy(renderer_, c.texture, nullptr, &d);
+}
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, const DisplayMetrics& metrics,
                        std::filesystem::path resources, Fonts& fonts)
@@ -25,6 +93,8 @@ SdlPainter::~SdlPainter() {
     for (auto& [k, c] : images_)
         if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : texts_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : gradients_)
         if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
@@ -72,17 +142,43 @@ void SdlPainter::sweep() {
     };
     drop_old(images_);
     drop_old(texts_);
+    drop_old(gradients_);
 }
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {
     SDL_FRect p = to_pixels(r);
-    auto vertex = [&](float x, float y, Color c) {
-        return SDL_Vertex{{x, y}, {c.r, c.g, c.b, scaled(c.a, alpha)}, {0, 0}};
-    };
-    SDL_Vertex v[4] = {vertex(p.x, p.y, top), vertex(p.x + p.w, p.y, top),
-                       vertex(p.x + p.w, p.y + p.h, bottom), vertex(p.x, p.y + p.h, bottom)};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h)));
+    // A gradient is drawn once into a texture of its pixel size and copied from then on.
+    auto key = std::make_tuple(w, h, pack(top), pack(bottom));
+    auto it = gradients_.find(key);
+    if (it == gradients_.end()) {
+        Cached c;
+        c.w = w;
+        c.h = h;
+        c.opaque = top.a == 255 && bottom.a == 255;
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (c.texture && SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < h; ++y) {
+                const float t = h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0;
+                auto mix = [t](uint8_t a, uint8_t b) {
+                    return static_cast<uint32_t>(std::lround(a + (b - a) * t));
+                };
+                const uint32_t px = (mix(top.a, bottom.a) << 24) | (mix(top.r, bottom.r) << 16) |
+                                    (mix(top.g, bottom.g) << 8) | mix(top.b, bottom.b);
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        static_cast<ptrdiff_t>(y) * pitch);
+                std::fill(row, row + w, px);
+            }
+            SDL_UnlockTexture(c.texture);
+            SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        }
+        it = gradients_.emplace(key, c).first;
+    }
+    blit(it->second, p, alpha);
 }
 
 std::string SdlPainter::resolve(const std::string& path) {
@@ -108,24 +204,20 @@ void SdlPainter::image(const std::string& path, const Rect& r, float alpha) {
     if (it == images_.end()) {
         Cached c;
         if (SDL_Surface* s = IMG_Load((resources_ / resolve(path)).string().c_str())) {
-            c.texture = SDL_CreateTextureFromSurface(renderer_, s);
-            c.w = s->w;
-            c.h = s->h;
+            c = make_image_texture(renderer_, s);
             SDL_FreeSurface(s);
-            if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
         }
         it = images_.emplace(path, c).first;
     }
-    it->second.used = frame_;
     SDL_FRect dst = to_pixels(r);
     if (!it->second.texture) {
+        it->second.used = frame_;
         // A missing image shows as a grey box, so the gap is plain to see.
         SDL_SetRenderDrawColor(renderer_, 128, 128, 128, scaled(255, alpha));
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    SDL_SetTextureAlphaMod(it->second.texture, scaled(255, alpha));
-    SDL_RenderCopyF(renderer_, it->second.texture, nullptr, &dst);
+    blit(it->second, dst, alpha);
 }
 
 void SdlPainter::text_line(const std::string& line, const TextStyle& style, const Rect& r,
@@ -150,11 +242,7 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
         }
         it = texts_.emplace(key, c).first;
     }
-    it->second.used = frame_;
-    if (!it->second.texture) return;
-    SDL_FRect dst = to_pixels(r);
-    SDL_SetTextureAlphaMod(it->second.texture, scaled(255, alpha));
-    SDL_RenderCopyF(renderer_, it->second.texture, nullptr, &dst);
+    blit(it->second, to_pixels(r), alpha);
 }
 
 void SdlPainter::push_clip(const Rect& r) {

@@ -42,7 +42,10 @@ class SdlPainter final : public Painter {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
+        bool opaque = false;  // every pixel opaque: drawn without blending when not faded
     };
+    static Cached make_image_texture(SDL_Renderer* renderer, SDL_Surface* surface);
+    void blit(Cached& c, const SDL_FRect& dst, float alpha);
     SDL_FRect to_pixels(const Rect& r) const;
     void sweep();
 
@@ -54,6 +57,7 @@ class SdlPainter final : public Painter {
     std::map<std::string, std::string> resolved_;
     std::map<std::string, Cached> images_;
     std::map<std::tuple<std::string, int, int, uint32_t>, Cached> texts_;
+    std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> gradients_;
     std::vector<SDL_Rect> clips_;
 };
 

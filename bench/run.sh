@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the Release app and the floor program, then prints every benchmark figure in one run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
+cmake --build build --parallel --target respirello bench_floor
+exec /usr/bin/python3 bench/run.py build

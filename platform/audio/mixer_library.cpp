@@ -1,0 +1,36 @@
+#include "platform/audio/mixer_library.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+template <class F>
+bool bind(void* handle, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(handle, name));
+    return out != nullptr;
+}
+}  // namespace
+
+bool MixerLibrary::open() {
+    if (handle_) return true;
+    handle_ = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return false;
+    bool ok = bind(handle_, "Mix_Init", Init) && bind(handle_, "Mix_Quit", Quit) &&
+              bind(handle_, "Mix_OpenAudio", OpenAudio) &&
+              bind(handle_, "Mix_CloseAudio", CloseAudio) &&
+              bind(handle_, "Mix_LoadWAV_RW", LoadWAV_RW) &&
+              bind(handle_, "Mix_PlayChannelTimed", PlayChannelTimed) &&
+              bind(handle_, "Mix_FreeChunk", FreeChunk);
+    if (!ok) {
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+    return ok;
+}
+
+MixerLibrary::~MixerLibrary() {
+    if (handle_) dlclose(handle_);
+}
+
+}  // namespace platform
