@@ -1,5 +1,7 @@
 #include "app/respirello.h"
 
+#include <map>
+
 #include "app/device_rules.h"
 #include "app/info_screen.h"
 #include "app/push_handler.h"
@@ -12,6 +14,12 @@
 namespace app {
 
 using namespace platform;
+
+namespace {
+nlohmann::json optional_json(const std::optional<int>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+}  // namespace
 
 void AppContext::trace(const std::string& label, const std::string& value) {
     // The label and the value are one line, one space apart unless the label ends in one.
@@ -128,26 +136,35 @@ void Respirello::DidReceiveRemoteNotification(const std::string& text,
 }
 
 std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
-    const AppState& s = ctx_.state;
-    auto optional_int = [](const std::optional<int>& v) {
-        return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    using Getter = nlohmann::json (*)(const Respirello&);
+    // The app-wide values a script may read, by their names.
+    static const std::map<std::string, Getter> getters = {
+        {"delta_height",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.delta_height); }},
+        {"scelta", [](const Respirello& a) { return optional_json(a.ctx_.state.scelta); }},
+        {"risposta", [](const Respirello& a) { return optional_json(a.ctx_.state.risposta); }},
+        {"totale", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.totale); }},
+        {"tipo_terapia",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.tipo_terapia); }},
+        {"max_terapie",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.max_terapie); }},
+        {"accetto_", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.accetto_); }},
+        {"accetto", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.accetto); }},
+        {"isTablet", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.isTablet); }},
+        {"GUIScale", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.GUIScale); }},
+        {"gameDB", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.gameDB); }},
+        {"letto_tot", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.letto_tot); }},
+        {"delta_view", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.delta_view); }},
+        // The selected tab, from 1; null before the tab bar exists.
+        {"tab",
+         [](const Respirello& a) {
+             return a.tab_bar_ ? nlohmann::json(a.tab_bar_->selected() + 1)
+                               : nlohmann::json(nullptr);
+         }},
     };
-    if (name == "delta_height") return s.delta_height;
-    if (name == "scelta") return optional_int(s.scelta);
-    if (name == "risposta") return optional_int(s.risposta);
-    if (name == "totale") return s.totale;
-    if (name == "tipo_terapia") return s.tipo_terapia;
-    if (name == "max_terapie") return s.max_terapie;
-    if (name == "accetto_") return s.accetto_;
-    if (name == "accetto") return s.accetto;
-    if (name == "isTablet") return s.isTablet;
-    if (name == "GUIScale") return s.GUIScale;
-    if (name == "gameDB") return s.gameDB;
-    if (name == "letto_tot") return s.letto_tot;
-    if (name == "delta_view") return s.delta_view;
-    if (name == "tab")
-        return tab_bar_ ? nlohmann::json(tab_bar_->selected() + 1) : nlohmann::json(nullptr);
-    return std::nullopt;
+    auto it = getters.find(name);
+    if (it == getters.end()) return std::nullopt;
+    return it->second(*this);
 }
 
 }  // namespace app

@@ -312,6 +312,26 @@ void Driver::register_builtins() {
                    ", found " + (has ? "one" : "none");
         return std::nullopt;
     });
+    add_command("expect-bounds", [this, args](const ScriptLine& l) -> Result {
+        if (auto e = args(l, 5)) return e;
+        auto all = find(l.args[0]);
+        if (all.empty()) return "a visible object " + l.args[0] + ", found none";
+        Rect b = all.front().node->world_bounds();
+        const float want[4] = {
+            std::strtof(l.args[1].c_str(), nullptr), std::strtof(l.args[2].c_str(), nullptr),
+            std::strtof(l.args[3].c_str(), nullptr), std::strtof(l.args[4].c_str(), nullptr)};
+        const float have[4] = {b.x, b.y, b.w, b.h};
+        for (int i = 0; i < 4; ++i) {
+            if (std::abs(want[i] - have[i]) > 0.5f) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "%s at %g,%g size %gx%g, found %g,%g size %gx%g",
+                              l.args[0].c_str(), want[0], want[1], want[2], want[3], have[0],
+                              have[1], have[2], have[3]);
+                return std::string(buf);
+            }
+        }
+        return std::nullopt;
+    });
     add_command("expect-alert", [this](const ScriptLine& l) -> Result {
         const AlertText* a = host_.runtime().alerts.front();
         if (!a) return std::string("an alert, found none");
