@@ -23,6 +23,10 @@ bool Node::shown() const {
     return true;
 }
 
+Group::~Group() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
 void Group::insert(const NodePtr& child) {
     insert_at(children_.size(), child);
 }

@@ -77,6 +77,8 @@ class Group : public Node {
         anchor_x = 0;
         anchor_y = 0;
     }
+    // Children that outlive their group (held elsewhere) are left without a parent.
+    ~Group() override;
     std::string_view type() const override { return "group"; }
     Group* as_group() override { return this; }
     void draw(Painter& painter, const Transform& world) const override;

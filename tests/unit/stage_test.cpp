@@ -201,3 +201,28 @@ TEST_F(ScrollFixture, AFlickCarriesOnAndSlowsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stage, AnAlertDismissedByItsOwnButtonLeavesNoDanglingOwner) {
+    // The OK button owns the touch and takes its whole alert off the stage when it lifts.
+    platform::Stage stage;
+    auto group = std::make_shared<platform::Group>();
+    auto button =
+        std::make_shared<platform::GradientRect>(50, 50, platform::Color{}, platform::Color{});
+    button->set_top_left(0, 0);
+    std::weak_ptr<platform::Group> weak_group = group;
+    button->on_touch = [&stage](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::Ended) stage.alerts().clear();
+        return true;
+    };
+    group->insert(button);
+    stage.alerts().insert(group);
+    group.reset();
+    stage.touch(platform::TouchPhase::Began, 10, 10, 0);
+    stage.touch(platform::TouchPhase::Ended, 10, 10, 20);
+    EXPECT_TRUE(weak_group.expired());
+    EXPECT_EQ(button->parent(), nullptr);
+}
+
+}  // namespace
