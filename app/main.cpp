@@ -147,10 +147,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    platform::HostOptions host_options{device,       platform::make_folders(resources, data_dir),
-                                       *settings,    o.headless,
-                                       std::nullopt, false,
-                                       true};
+    platform::HostOptions host_options;
+    host_options.device = device;
+    host_options.folders = platform::make_folders(resources, data_dir);
+    host_options.settings = *settings;
+    host_options.headless = o.headless;
     if (!o.now.empty()) {
         auto start = platform::parse_local_iso(o.now);
         if (start) host_options.start_ms = *start * 1000;
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
         }
     }
     host_options.virtual_clock = o.headless && !o.script.empty();
+    host_options.app_name = "Respirello";
 
     std::unique_ptr<platform::Backend> backend;
     if (o.headless) {

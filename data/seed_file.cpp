@@ -3,9 +3,11 @@
 #include "data/connection.h"
 #include "data/health.h"
 #include "data/statement.h"
-#include "data/temp_file.h"
+#include "platform/core/temp_file.h"
 
 namespace data {
+
+using platform::TempFile;
 
 namespace {
 

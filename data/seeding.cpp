@@ -11,11 +11,14 @@
 
 #include "data/connection.h"
 #include "data/health.h"
-#include "data/temp_file.h"
+#include "platform/core/temp_file.h"
 
 namespace fs = std::filesystem;
 
 namespace data {
+
+using platform::sync_directory;
+using platform::TempFile;
 
 namespace {
 

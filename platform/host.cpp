@@ -40,11 +40,14 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         auto vc = std::make_unique<VirtualClock>(options_.start_ms.value_or(RealClock().now_ms()));
         virtual_clock_ = vc.get();
         clock_ = std::move(vc);
-    } else if (options_.start_ms) {
-        clock_ = std::make_unique<RealClock>(*options_.start_ms);
     } else {
-        clock_ = std::make_unique<RealClock>();
+        auto rc = options_.start_ms ? std::make_unique<RealClock>(*options_.start_ms)
+                                    : std::make_unique<RealClock>();
+        real_clock_ = rc.get();
+        clock_ = std::move(rc);
     }
+    notification_center_ = std::make_unique<NotificationCenter>(
+        console_, options_.folders.device / "notifications.json");
     if (backend_->windowed()) {
         std::string note;
         audio_ = make_mixer_audio(options_.folders.resources, &note);
@@ -69,8 +72,12 @@ Host::~Host() {
 }
 
 void Host::launch() {
-    runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
-                                         metrics_, options_.folders, options_.settings);
+    // What fell due while the app was not running was shown by the device alone.
+    notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
+    runtime_ =
+        std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device, metrics_,
+                                  options_.folders, options_.settings, *notification_center_);
+    runtime_->banner.app_name = options_.app_name;
     app_ = factory_(*runtime_);
     app_->start();
     settle();
@@ -83,9 +90,42 @@ void Host::terminate() {
     runtime_.reset();
 }
 
-void Host::restart() {
+void Host::restart(int64_t closed_ms) {
     terminate();
+    if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
+}
+
+bool Host::deliver_next_notification() {
+    if (!runtime_) return false;
+    auto due = notification_center_->next_due();
+    if (!due) return false;
+    const int64_t wait = std::max<int64_t>(0, *due * 1000 - clock_->now_ms());
+    if (virtual_clock_) {
+        advance(wait);
+    } else {
+        real_clock_->jump(wait);
+        settle();
+    }
+    return true;
+}
+
+std::vector<std::string> Host::describe_notifications() const {
+    std::vector<std::string> out;
+    const auto& c = *notification_center_;
+    auto badge = c.badge();
+    out.push_back("badge " + (badge ? std::to_string(*badge) : std::string("none")) + ", " +
+                  std::to_string(c.pending().size()) + " pending" +
+                  (c.kept_in_memory() ? " (kept in memory only)" : ""));
+    for (const auto& n : c.pending())
+        out.push_back("  pending   " + format_local_stamp(n.due) + "  " + to_json(n).dump());
+    const size_t shown = std::min<size_t>(c.delivered().size(), 10);
+    for (size_t i = c.delivered().size() - shown; i < c.delivered().size(); ++i) {
+        const auto& d = c.delivered()[i];
+        out.push_back(std::string(d.while_closed ? "  delivered (app closed) " : "  delivered ") +
+                      format_local_stamp(d.delivered_at) + "  " + to_json(d.notification).dump());
+    }
+    return out;
 }
 
 void Host::render() {
@@ -170,6 +210,18 @@ void Host::handle_key(const InputEvent& ev) {
             runtime_->stage.mark_dirty();
             break;
         }
+        case SDLK_n:
+            if (notification_center_->next_due()) {
+                console_.print("(simulator: the clock jumps to the next notification)");
+                deliver_next_notification();
+            } else {
+                console_.print("(simulator: no notification is pending)");
+            }
+            break;
+        case SDLK_l:
+            for (const auto& line : describe_notifications())
+                console_.print("(simulator: " + line + ")");
+            break;
         case SDLK_r:
             console_.print("(simulator: restart)");
             restart();
@@ -191,7 +243,9 @@ void Host::handle_key(const InputEvent& ev) {
         case SDLK_h:
         case SDLK_F1:
             console_.print(
-                "(simulator: mouse = finger; P push message; R restart; S screenshot; Esc quit)");
+                "(simulator: mouse = finger; P push message; N jump to the next notification; L "
+                "list "
+                "notifications; R restart; S screenshot; Esc quit)");
             break;
         default:
             break;

@@ -13,6 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
+#include "platform/notify/notification_center.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -25,6 +26,7 @@ struct HostOptions {
     std::optional<int64_t> start_ms;  // the clock's start; default the machine's time
     bool virtual_clock = false;       // moved only on command
     bool echo_console = true;
+    std::string app_name;  // shown on notification banners
 };
 
 struct HostStats {
@@ -42,7 +44,9 @@ class Host {
     void launch();
     // The application-exit event, then the launch ends.
     void terminate();
-    void restart();
+    // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
+    // and what falls due meanwhile is delivered while it is closed.
+    void restart(int64_t closed_ms = 0);
     bool running() const { return static_cast<bool>(app_); }
 
     // For a person: wait for input or the next deadline, until the app is closed.
@@ -52,6 +56,13 @@ class Host {
     // Moves the virtual clock on by ms, running everything that falls due on the way.
     void advance(int64_t ms);
     bool virtual_time() const { return virtual_clock_ != nullptr; }
+    // Moves the clock to the next pending notification and delivers it; false when none is
+    // pending.
+    bool deliver_next_notification();
+
+    NotificationCenter& notifications() { return *notification_center_; }
+    // The pending and delivered notifications and the badge, as lines for a person.
+    std::vector<std::string> describe_notifications() const;
 
     bool shot(const std::filesystem::path& file, std::string* error);
 
@@ -75,7 +86,9 @@ class Host {
     ApplicationFactory factory_;
     std::unique_ptr<Clock> clock_;
     VirtualClock* virtual_clock_ = nullptr;
+    RealClock* real_clock_ = nullptr;
     Console console_;
+    std::unique_ptr<NotificationCenter> notification_center_;
     std::unique_ptr<Audio> audio_;
     DisplayMetrics metrics_;
     std::unique_ptr<Fonts> fonts_;

@@ -4,7 +4,7 @@ namespace platform {
 
 Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,
                  const DeviceProfile& device_, const DisplayMetrics& metrics, Folders folders_,
-                 Settings settings_)
+                 Settings settings_, NotificationCenter& notification_center)
     : clock(clock_),
       console(console_),
       audio(audio_),
@@ -14,8 +14,27 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       loop(clock_),
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
-      alerts(display, stage.alerts()) {
+      alerts(display, stage.alerts()),
+      banner(display, stage.system(), loop),
+      notifications(notification_center, loop, clock_) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
+    // What the phone itself does for a notification that arrives while the app is open.
+    notifications.present = [this](const LocalNotification& n) {
+        if (auto sound = notification_sound(n.payload.sound)) audio.play(audio.load(*sound));
+        banner.show(n.payload.alert);
+        stage.mark_dirty();
+    };
+}
+
+std::optional<std::string> Runtime::notification_sound(const std::string& name) const {
+    // A bare file name among the resources, at their top or in assets/, as phones look for it.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return std::nullopt;
+    for (std::string relative : {name, "assets/" + name}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folders.resource(relative), ec)) return relative;
+    }
+    return std::nullopt;
 }
 
 void Runtime::on_system_event(std::function<void(SystemEvent)> listener) {

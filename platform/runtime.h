@@ -18,6 +18,8 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
+#include "platform/notify/local_notifications.h"
+#include "platform/notify/notification_banner.h"
 #include "platform/notify/push_client.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/widget/alert.h"
@@ -30,7 +32,7 @@ class Runtime {
   public:
     Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
             const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
-            Settings settings);
+            Settings settings, NotificationCenter& notification_center);
 
     const Clock& clock;
     Console& console;
@@ -44,6 +46,8 @@ class Runtime {
     SceneManager scenes;
     Alerts alerts;
     PushClient push;
+    NotificationBanner banner;
+    LocalNotifications notifications;
 
     // System events (the application-exit event among them) go to these listeners.
     void on_system_event(std::function<void(SystemEvent)> listener);
@@ -53,6 +57,10 @@ class Runtime {
     bool status_bar_hidden() const { return status_bar_hidden_; }
     void set_background(Color c) { background_ = c; }
     Color background() const { return background_; }
+
+    // Where a notification's sound file lies, relative to the resources; nothing when it is not
+    // a plain file name there.
+    std::optional<std::string> notification_sound(const std::string& name) const;
 
     // A finger at device pixels, as the backends report it.
     void touch_pixels(TouchPhase phase, float px, float py);

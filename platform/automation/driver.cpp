@@ -465,8 +465,69 @@ void Driver::register_builtins() {
         host_.reset_frame_times();
         return std::nullopt;
     });
-    add_command("restart", [this](const ScriptLine&) -> Result {
-        host_.restart();
+    add_command("expect-pending", [this, args](const ScriptLine& l) -> Result {
+        if (auto e = args(l, 1)) return e;
+        const auto& pending = host_.notifications().pending();
+        if (std::to_string(pending.size()) == l.args[0]) return std::nullopt;
+        std::string found = std::to_string(pending.size()) + " pending";
+        for (const auto& n : pending) found += "\n  " + to_json(n).dump();
+        return l.args[0] + " pending notification(s), found " + found;
+    });
+    add_command("expect-notification", [this](const ScriptLine& l) -> Result {
+        // The N-th pending notification, in due order from 1, has these fields.
+        std::istringstream in(l.rest);
+        size_t index = 0;
+        if (!(in >> index) || index == 0) return std::string("a position from 1 and JSON fields");
+        std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto want = nlohmann::json::parse(json, nullptr, false);
+        if (!want.is_object()) return "JSON fields for expect-notification, found " + quote(json);
+        const auto& pending = host_.notifications().pending();
+        if (index > pending.size())
+            return "a pending notification " + std::to_string(index) + ", found " +
+                   std::to_string(pending.size()) + " pending";
+        auto have = to_json(pending[index - 1]);
+        for (const auto& [key, value] : want.items())
+            if (!have.contains(key) || have[key] != value)
+                return "notification " + std::to_string(index) + " with " + key + " " +
+                       value.dump() + ", found " + have.dump();
+        return std::nullopt;
+    });
+    add_command("notifications", [this](const ScriptLine&) -> Result {
+        for (const auto& n : host_.notifications().pending())
+            std::cout << to_json(n).dump() << "\n";
+        std::cout.flush();
+        return std::nullopt;
+    });
+    add_command("deliver-next", [this](const ScriptLine&) -> Result {
+        if (!host_.deliver_next_notification())
+            return std::string("a pending notification for deliver-next, found none");
+        return std::nullopt;
+    });
+    add_command("set-badge", [this, args](const ScriptLine& l) -> Result {
+        // What another app's message or the user's settings could leave on the icon.
+        if (auto e = args(l, 1)) return e;
+        if (l.args[0] == "none") {
+            host_.notifications().set_badge(std::nullopt);
+        } else {
+            char* end = nullptr;
+            long v = std::strtol(l.args[0].c_str(), &end, 10);
+            if (*end || v < 0 || v > 1'000'000) return "a badge number or none, found " + l.args[0];
+            host_.notifications().set_badge(static_cast<int>(v));
+        }
+        return std::nullopt;
+    });
+    add_command("expect-badge", [this, args](const ScriptLine& l) -> Result {
+        if (auto e = args(l, 1)) return e;
+        auto badge = host_.notifications().badge();
+        std::string found = badge ? std::to_string(*badge) : "none";
+        if (found != l.args[0]) return "badge " + l.args[0] + ", found " + found;
+        return std::nullopt;
+    });
+    add_command("restart", [this](const ScriptLine& l) -> Result {
+        // With a duration, the app stays closed that long first.
+        int64_t closed_ms = l.args.empty() ? 0 : std::atoll(l.args[0].c_str());
+        if (closed_ms < 0) return "a closed time of 0 ms or more, found " + l.args[0];
+        host_.restart(closed_ms);
         return std::nullopt;
     });
     add_command("quit", [this](const ScriptLine&) -> Result {

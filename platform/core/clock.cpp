@@ -78,6 +78,26 @@ std::string format_utc_iso(int64_t epoch_seconds) {
     return buf;
 }
 
+std::optional<int64_t> parse_utc_iso(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char zone = 0, tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%c", &y, &mo, &d, &h, &mi, &s, &zone,
+                    &tail) != 7 ||
+        zone != 'Z' || y < 1970)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    const auto epoch = static_cast<int64_t>(timegm(&tm));
+    // timegm folds 31 April into 1 May: only a text that reads back the same names a real instant.
+    if (format_utc_iso(epoch) != text) return std::nullopt;
+    return epoch;
+}
+
 std::string format_local_stamp(int64_t epoch_seconds) {
     std::time_t t = static_cast<std::time_t>(epoch_seconds);
     std::tm tm{};

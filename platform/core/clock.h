@@ -23,6 +23,8 @@ class RealClock final : public Clock {
     // A real clock that reads start_epoch_ms now and runs on from there.
     explicit RealClock(int64_t start_epoch_ms);
     int64_t now_ms() const override;
+    // Moves the clock on at once by ms (the simulator's jump to what is due next).
+    void jump(int64_t ms) { start_epoch_ms_ += ms; }
 
   private:
     int64_t start_epoch_ms_;
@@ -53,6 +55,8 @@ int64_t from_local(int year, int month, int day, int hour, int minute, int secon
 std::optional<int64_t> parse_local_iso(const std::string& text);
 // "2026-03-29T06:30:10Z"
 std::string format_utc_iso(int64_t epoch_seconds);
+// The same form read back; nothing unless the text is exactly that form of a real instant.
+std::optional<int64_t> parse_utc_iso(const std::string& text);
 // "20261223-053342" in local time, for file names.
 std::string format_local_stamp(int64_t epoch_seconds);
 

@@ -32,16 +32,19 @@ Stage::Stage()
       screens_(std::make_shared<Group>()),
       overlay_(std::make_shared<Group>()),
       front_(std::make_shared<Group>()),
-      alerts_(std::make_shared<Group>()) {
+      alerts_(std::make_shared<Group>()),
+      system_(std::make_shared<Group>()) {
     root_->id = "stage";
     screens_->id = "screens";
     overlay_->id = "overlay";
     front_->id = "front";
     alerts_->id = "alerts";
+    system_->id = "system";
     root_->insert(screens_);
     root_->insert(overlay_);
     root_->insert(front_);
     root_->insert(alerts_);
+    root_->insert(system_);
 }
 
 std::vector<NodePtr> Stage::hits(float x, float y, bool taps) const {

@@ -1,6 +1,6 @@
 // The stage: the root of the display tree, in layers (screens, the overlay, what lies in front of
-// every screen, alerts), and the dispatch of touches and taps to the frontmost node that takes
-// them.
+// every screen, alerts, the device's own banners), and the dispatch of touches and taps to the
+// frontmost node that takes them.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,8 @@ class Stage {
     Group& overlay() { return *overlay_; }
     Group& front() { return *front_; }
     Group& alerts() { return *alerts_; }
+    // The device's own pictures above the app (a notification banner); they take no touches.
+    Group& system() { return *system_; }
 
     // Input is dropped while this says so (a transition is running).
     std::function<bool()> input_blocked;
@@ -42,7 +44,7 @@ class Stage {
   private:
     void tap_at(float x, float y, int64_t time_ms);
 
-    std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_;
+    std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_, system_;
     std::weak_ptr<Node> owner_;
     bool down_ = false;
     bool moved_far_ = false;

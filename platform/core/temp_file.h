@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace data {
+namespace platform {
 
 class TempFile {
   public:
@@ -43,4 +43,4 @@ class TempFile {
 // Flushes a folder's entries (new, renamed and removed names) to disk.
 bool sync_directory(const std::filesystem::path& dir);
 
-}  // namespace data
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "data/temp_file.h"
+#include "platform/core/temp_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace data {
+namespace platform {
 
 std::optional<TempFile> TempFile::create(const std::filesystem::path& dir,
                                          const std::string& prefix) {
@@ -65,4 +65,4 @@ bool sync_directory(const std::filesystem::path& dir) {
     return synced;
 }
 
-}  // namespace data
+}  // namespace platform

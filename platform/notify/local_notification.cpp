@@ -1,0 +1,86 @@
+#include "platform/notify/local_notification.h"
+
+#include <ctime>
+#include <limits>
+
+#include "platform/core/clock.h"
+
+namespace platform {
+
+namespace {
+
+bool in_range(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+int days_in_month(int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+std::optional<int64_t> to_epoch(const UtcCalendar& c) {
+    if (!in_range(c.year, 1970, 9999) || !in_range(c.month, 1, 12) ||
+        !in_range(c.day, 1, days_in_month(c.year, c.month)) || !in_range(c.hour, 0, 23) ||
+        !in_range(c.minute, 0, 59) || !in_range(c.second, 0, 59))
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    tm.tm_sec = c.second;
+    return static_cast<int64_t>(timegm(&tm));
+}
+
+UtcCalendar to_utc_calendar(int64_t epoch_seconds) {
+    std::time_t t = static_cast<std::time_t>(epoch_seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+nlohmann::json to_json(const LocalNotification& n) {
+    nlohmann::json j = nlohmann::json::object();
+    j["handle"] = n.handle;
+    j["due"] = format_utc_iso(n.due);
+    j["alert"] = n.payload.alert;
+    j["badge"] = n.payload.badge ? nlohmann::json(*n.payload.badge) : nlohmann::json(nullptr);
+    j["sound"] = n.payload.sound;
+    j["data"] = n.payload.data;
+    return j;
+}
+
+std::optional<LocalNotification> notification_from_json(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    auto field = [&j](const char* key) -> const nlohmann::json* {
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    };
+    const auto *handle = field("handle"), *due = field("due"), *alert = field("alert"),
+               *badge = field("badge"), *sound = field("sound"), *data = field("data");
+    if (!handle || !handle->is_number_unsigned() || handle->get<uint64_t>() == 0)
+        return std::nullopt;
+    if (!due || !due->is_string() || !alert || !alert->is_string()) return std::nullopt;
+    if (!sound || !sound->is_string() || !data || !data->is_object()) return std::nullopt;
+    if (!badge || !(badge->is_null() || badge->is_number_integer())) return std::nullopt;
+    LocalNotification n;
+    n.handle = handle->get<uint64_t>();
+    auto when = parse_utc_iso(due->get<std::string>());
+    if (!when) return std::nullopt;
+    n.due = *when;
+    n.payload.alert = alert->get<std::string>();
+    if (badge->is_number_integer()) {
+        const auto b = badge->get<int64_t>();
+        if (b < 0 || b > std::numeric_limits<int>::max()) return std::nullopt;
+        n.payload.badge = static_cast<int>(b);
+    }
+    n.payload.sound = sound->get<std::string>();
+    n.payload.data = *data;
+    return n;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/notify/notification_center.h"
+
+#include <algorithm>
+
+#include "platform/core/clock.h"
+
+namespace platform {
+
+namespace {
+
+bool earlier(const LocalNotification& a, const LocalNotification& b) {
+    return a.due != b.due ? a.due < b.due : a.handle < b.handle;
+}
+
+}  // namespace
+
+NotificationCenter::NotificationCenter(Console& console, std::filesystem::path file)
+    : console_(console), store_(std::move(file)) {
+    auto loaded = store_.load();
+    state_ = std::move(loaded.state);
+    std::sort(state_.pending.begin(), state_.pending.end(), earlier);
+    if (loaded.fault) {
+        damaged_file_ = true;
+        fault(*loaded.fault);
+    }
+}
+
+void NotificationCenter::fault(const std::string& why) {
+    if (in_memory_) return;
+    in_memory_ = true;
+    console_.print("(simulator: notifications are kept in memory for this run only: " + why + ")");
+}
+
+void NotificationCenter::changed() {
+    if (!damaged_file_) {
+        std::string error;
+        if (store_.save(state_, &error)) {
+            if (in_memory_) {
+                in_memory_ = false;
+                console_.print("(simulator: notifications are stored again in " +
+                               store_.file().string() + ")");
+            }
+        } else {
+            fault(error);
+        }
+    }
+    if (on_change) on_change();
+}
+
+std::optional<NotificationHandle> NotificationCenter::schedule(int64_t due,
+                                                               NotificationPayload payload) {
+    if (state_.pending.size() >= kPendingLimit) return std::nullopt;
+    LocalNotification n{state_.next_handle++, due, std::move(payload)};
+    const NotificationHandle handle = n.handle;
+    auto at = std::upper_bound(state_.pending.begin(), state_.pending.end(), n, earlier);
+    state_.pending.insert(at, std::move(n));
+    changed();
+    return handle;
+}
+
+bool NotificationCenter::cancel(NotificationHandle handle) {
+    auto it = std::find_if(state_.pending.begin(), state_.pending.end(),
+                           [handle](const LocalNotification& n) { return n.handle == handle; });
+    if (it == state_.pending.end()) return false;
+    state_.pending.erase(it);
+    changed();
+    return true;
+}
+
+void NotificationCenter::cancel_all() {
+    if (state_.pending.empty()) return;
+    state_.pending.clear();
+    changed();
+}
+
+void NotificationCenter::set_badge(std::optional<int> badge) {
+    state_.badge = badge;
+    changed();
+}
+
+std::optional<int64_t> NotificationCenter::next_due() const {
+    if (state_.pending.empty()) return std::nullopt;
+    return state_.pending.front().due;
+}
+
+std::vector<LocalNotification> NotificationCenter::deliver_due(int64_t now, bool app_running) {
+    std::vector<LocalNotification> due;
+    while (!state_.pending.empty() && state_.pending.front().due <= now) {
+        due.push_back(std::move(state_.pending.front()));
+        state_.pending.erase(state_.pending.begin());
+    }
+    if (due.empty()) return due;
+    for (const auto& n : due) {
+        if (n.payload.badge) state_.badge = n.payload.badge;
+        state_.delivered.push_back({n, app_running ? now : n.due, !app_running});
+        if (!app_running)
+            console_.print(
+                "(simulator: delivered while the app was closed: " + format_utc_iso(n.due) + " \"" +
+                n.payload.alert + "\"" +
+                (n.payload.badge ? " badge " + std::to_string(*n.payload.badge) : "") + ")");
+    }
+    if (state_.delivered.size() > kDeliveredKept)
+        state_.delivered.erase(
+            state_.delivered.begin(),
+            state_.delivered.begin() +
+                static_cast<std::ptrdiff_t>(state_.delivered.size() - kDeliveredKept));
+    changed();
+    return due;
+}
+
+}  // namespace platform

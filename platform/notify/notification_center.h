@@ -1,0 +1,64 @@
+// The device's notification centre: the pending local notifications of the app and its badge
+// number, kept in the device's storage so that they outlive every launch of the app, and the
+// list of those already delivered. It belongs to the device (the host), not to one launch.
+//
+// When the storage cannot be written, or its file is damaged, the centre goes on with what it
+// holds in memory and says so once on the console; a damaged file is left untouched.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/notify/notification_store.h"
+
+namespace platform {
+
+class NotificationCenter {
+  public:
+    // As on iOS: an app may have at most this many notifications pending.
+    static constexpr size_t kPendingLimit = 64;
+    // How many delivered notifications the list keeps, newest last.
+    static constexpr size_t kDeliveredKept = 64;
+
+    NotificationCenter(Console& console, std::filesystem::path file);
+
+    // Arms a notification due at `due` (UTC epoch seconds); nothing when the device refuses it.
+    std::optional<NotificationHandle> schedule(int64_t due, NotificationPayload payload);
+    // False when no pending notification has that handle.
+    bool cancel(NotificationHandle handle);
+    void cancel_all();
+    std::optional<int> badge() const { return state_.badge; }
+    void set_badge(std::optional<int> badge);
+
+    // In the order they fall due (then in the order they were armed).
+    const std::vector<LocalNotification>& pending() const { return state_.pending; }
+    const std::vector<DeliveredNotification>& delivered() const { return state_.delivered; }
+    std::optional<int64_t> next_due() const;
+
+    // Delivers every pending notification due by `now`, in order: each sets the badge to its
+    // number and joins the delivered list. Returns them, for the running app to be told.
+    std::vector<LocalNotification> deliver_due(int64_t now, bool app_running);
+
+    // True once the storage has failed in this run: what the centre holds lives in memory.
+    bool kept_in_memory() const { return in_memory_; }
+    const std::filesystem::path& file() const { return store_.file(); }
+
+    // Told whenever the pending set changes, so a launch can wait for the next due instant.
+    std::function<void()> on_change;
+
+  private:
+    void changed();
+    void fault(const std::string& why);
+
+    Console& console_;
+    NotificationStore store_;
+    DeviceNotifications state_;
+    bool in_memory_ = false;
+    bool damaged_file_ = false;  // never overwritten: what it holds may still be read by hand
+};
+
+}  // namespace platform

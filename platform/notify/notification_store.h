@@ -1,0 +1,45 @@
+// The device's storage of local notifications: one JSON file under the device folder, always
+// replaced whole (written aside, then renamed), so that a crash leaves the old file or the new one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/notify/local_notification.h"
+
+namespace platform {
+
+struct DeviceNotifications {
+    NotificationHandle next_handle = 1;  // handles are never given twice on one device
+    std::optional<int> badge;            // none until something sets it
+    std::vector<LocalNotification> pending;
+    std::vector<DeliveredNotification> delivered;  // oldest first
+};
+
+std::string encode_notifications(const DeviceNotifications& state);
+// Nothing when the text is not a whole, well-formed record of the device's notifications.
+std::optional<DeviceNotifications> decode_notifications(const std::string& text);
+
+class NotificationStore {
+  public:
+    explicit NotificationStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+    struct Loaded {
+        DeviceNotifications state;
+        std::optional<std::string> fault;  // why the file could not be used, when it could not
+    };
+    // A missing file is an empty device. A file that cannot be read or decoded is left as it is,
+    // for nothing in it to be lost, and reported.
+    Loaded load() const;
+    // Replaces the file with the whole state; false, saying why, when it could not be stored.
+    bool save(const DeviceNotifications& state, std::string* error) const;
+
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    std::filesystem::path file_;
+};
+
+}  // namespace platform
