@@ -9,6 +9,10 @@
 #include "data/database.h"
 #include "platform/runtime.h"
 
+namespace reminders {
+class Reminders;
+}
+
 namespace app {
 
 struct Sounds {
@@ -22,6 +26,7 @@ struct AppContext {
     AppState state;
     std::unique_ptr<data::Database> db;
     Sounds sounds;
+    reminders::Reminders* reminders = nullptr;  // the app's, for the screens that re-arm
 
     void print(const std::string& line) { rt.console.print(line); }
     // A label and its value on one console line.

@@ -1,6 +1,7 @@
 #include "app/info_screen.h"
 
 #include "app/device_rules.h"
+#include "reminders/reminders.h"
 
 namespace app {
 
@@ -23,6 +24,11 @@ void InfoScreen::build(Group& view) {
         }
         return true;  // every phase of the touch is the cover's
     };
+}
+
+void InfoScreen::entered() {
+    // Every arrival home re-arms all the reminders from what is stored now.
+    if (ctx_.reminders) ctx_.reminders->arm_on_home_entry();
 }
 
 }  // namespace app

@@ -10,6 +10,9 @@ class InfoScreen final : public AppScreen {
   public:
     explicit InfoScreen(AppContext& ctx) : AppScreen(ctx, "info") {}
     void build(platform::Group& view) override;
+
+  protected:
+    void entered() override;
 };
 
 }  // namespace app

@@ -10,14 +10,22 @@
 #include "app/tab_bar.h"
 #include "app/valuta_screen.h"
 #include "platform/core/clock.h"
+#include "reminders/reminders.h"
 
 namespace app {
 
 using namespace platform;
 
 namespace {
-nlohmann::json optional_json(const std::optional<int>& v) {
+template <class T>
+nlohmann::json optional_json(const std::optional<T>& v) {
     return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json handles_json(const std::vector<std::optional<uint64_t>>& handles) {
+    auto out = nlohmann::json::array();
+    for (const auto& h : handles) out.push_back(optional_json(h));
+    return out;
 }
 }  // namespace
 
@@ -37,7 +45,11 @@ const std::vector<SettingRule>& setting_rules() {
     return rules;
 }
 
-Respirello::Respirello(Runtime& rt) : ctx_{rt, AppState{}, nullptr, Sounds{}} {}
+Respirello::Respirello(Runtime& rt)
+    : ctx_{rt, AppState{}, nullptr, Sounds{}},
+      reminders_(std::make_unique<reminders::Reminders>(ctx_)) {
+    ctx_.reminders = reminders_.get();
+}
 
 Respirello::~Respirello() = default;
 
@@ -155,6 +167,13 @@ std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
         {"gameDB", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.gameDB); }},
         {"letto_tot", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.letto_tot); }},
         {"delta_view", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.delta_view); }},
+        {"badge_count",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.badge_count); }},
+        {"notificationId",
+         [](const Respirello& a) { return handles_json(a.ctx_.state.notificationId); }},
+        {"notifica_4sett",
+         [](const Respirello& a) { return optional_json(a.ctx_.state.notifica_4sett); }},
+        {"seg_reg", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.seg_reg); }},
         // The selected tab, from 1; null before the tab bar exists.
         {"tab",
          [](const Respirello& a) {

@@ -30,6 +30,7 @@ class Respirello final : public platform::Application {
                                       const std::optional<nlohmann::json>& data, bool foreground);
 
     AppContext ctx_;
+    std::unique_ptr<reminders::Reminders> reminders_;
     std::unique_ptr<PrivacyGate> gate_;
     std::shared_ptr<platform::TabBar> tab_bar_;
 };

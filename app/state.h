@@ -2,8 +2,10 @@
 // goes through the database.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -18,6 +20,14 @@ struct AppState {
     bool isTablet = false;
     double GUIScale = 1;
     std::string gameDB;  // full path of the database file
+
+    // Reminders: the badge read at the latest home entry, the handles of the therapy reminders of
+    // the latest arming (one per therapy, in stored order; none where the device refused), the
+    // handle of the re-test reminder, and the delay of the latest next-occurrence computation.
+    int badge_count = 0;
+    std::vector<std::optional<uint64_t>> notificationId;
+    std::optional<uint64_t> notifica_4sett;
+    int64_t seg_reg = 0;
 
     // Start-up's own.
     std::string letto_tot;  // the privacy flag read at start

@@ -98,6 +98,20 @@ void Database::mark_privacy_read() {
     update.run();
 }
 
+std::optional<TestRow> Database::read_newest_test() {
+    Statement select(db_.get(), "SELECT id, settimane FROM test ORDER BY rowid DESC LIMIT 1");
+    if (!select.step()) return std::nullopt;
+    return TestRow{select.integer(0), select.integer(1)};
+}
+
+std::vector<TherapyRow> Database::read_therapies() {
+    std::vector<TherapyRow> rows;
+    Statement select(db_.get(), "SELECT id, etichetta, ora, minuti FROM tabella ORDER BY rowid");
+    while (select.step())
+        rows.push_back({select.integer(0), select.text(1), select.text(2), select.integer(3)});
+    return rows;
+}
+
 void Database::close() {
     db_.reset();
 }

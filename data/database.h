@@ -2,8 +2,10 @@
 // statement the app runs on it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,20 @@
 #include "data/seeding.h"
 
 namespace data {
+
+// A row of test: one self-assessment and its moment.
+struct TestRow {
+    std::int64_t id = 0;
+    std::int64_t settimane = 0;  // seconds since the epoch
+};
+
+// A row of tabella: one therapy reminder.
+struct TherapyRow {
+    std::int64_t id = 0;
+    std::string etichetta;
+    std::string ora;  // the two-digit hour as picked, "07"
+    std::int64_t minuti = 0;
+};
 
 class Database {
   public:
@@ -46,6 +62,11 @@ class Database {
     std::vector<std::string> read_privacy_flags();
     // Records that the privacy notice was accepted: the flag is the row with Id 1.
     void mark_privacy_read();
+
+    // The newest row of test (highest rowid), if there is one.
+    std::optional<TestRow> read_newest_test();
+    // Every row of tabella, in stored order.
+    std::vector<TherapyRow> read_therapies();
 
     // Closes the database; statements run afterwards do nothing. Closing again does nothing.
     void close();

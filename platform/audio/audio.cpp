@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/audio/mixer_library.h"
+#include "platform/audio/sound_file.h"
 
 namespace platform {
 
@@ -37,6 +38,15 @@ class MixerAudio final : public Audio {
 
   protected:
     void load_backend(SoundHandle h, const std::string& path) override {
+        if (needs_sndfile(path)) {
+            std::string error;
+            auto wav = decode_to_wav(resources_ / path, &error);
+            if (!wav) return;
+            // The mixer decodes the image into a chunk of its own.
+            SDL_RWops* memory = SDL_RWFromConstMem(wav->data(), static_cast<int>(wav->size()));
+            if (Mix_Chunk* c = memory ? mix_->LoadWAV_RW(memory, 1) : nullptr) chunks_[h] = c;
+            return;
+        }
         SDL_RWops* file = SDL_RWFromFile((resources_ / path).string().c_str(), "rb");
         if (!file) return;
         if (Mix_Chunk* c = mix_->LoadWAV_RW(file, 1)) chunks_[h] = c;

@@ -485,7 +485,7 @@ void Driver::register_builtins() {
         if (index > pending.size())
             return "a pending notification " + std::to_string(index) + ", found " +
                    std::to_string(pending.size()) + " pending";
-        auto have = to_json(pending[index - 1]);
+        auto have = nlohmann::json::parse(to_json(pending[index - 1]).dump());
         for (const auto& [key, value] : want.items())
             if (!have.contains(key) || have[key] != value)
                 return "notification " + std::to_string(index) + " with " + key + " " +

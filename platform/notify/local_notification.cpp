@@ -43,14 +43,15 @@ UtcCalendar to_utc_calendar(int64_t epoch_seconds) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-nlohmann::json to_json(const LocalNotification& n) {
-    nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json to_json(const LocalNotification& n) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["handle"] = n.handle;
     j["due"] = format_utc_iso(n.due);
     j["alert"] = n.payload.alert;
-    j["badge"] = n.payload.badge ? nlohmann::json(*n.payload.badge) : nlohmann::json(nullptr);
+    j["badge"] = n.payload.badge ? nlohmann::ordered_json(*n.payload.badge)
+                                 : nlohmann::ordered_json(nullptr);
     j["sound"] = n.payload.sound;
-    j["data"] = n.payload.data;
+    j["data"] = nlohmann::ordered_json::parse(n.payload.data.dump());
     return j;
 }
 

@@ -42,7 +42,7 @@ UtcCalendar to_utc_calendar(int64_t epoch_seconds);
 
 // One JSON object per notification, as the driver prints it and the storage keeps it:
 // {"handle":7,"due":"2026-03-29T06:30:10Z","alert":"…","badge":4,"sound":"alarm.caf","data":{…}}
-nlohmann::json to_json(const LocalNotification& n);
+nlohmann::ordered_json to_json(const LocalNotification& n);
 // Nothing when a field is missing, of the wrong type or out of range.
 std::optional<LocalNotification> notification_from_json(const nlohmann::json& j);
 

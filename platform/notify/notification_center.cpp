@@ -19,10 +19,8 @@ NotificationCenter::NotificationCenter(Console& console, std::filesystem::path f
     auto loaded = store_.load();
     state_ = std::move(loaded.state);
     std::sort(state_.pending.begin(), state_.pending.end(), earlier);
-    if (loaded.fault) {
-        damaged_file_ = true;
-        fault(*loaded.fault);
-    }
+    damaged_file_ = loaded.damaged;
+    if (loaded.fault) fault(*loaded.fault);
 }
 
 void NotificationCenter::fault(const std::string& why) {

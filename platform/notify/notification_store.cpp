@@ -15,13 +15,14 @@ constexpr int kFormat = 1;
 }  // namespace
 
 std::string encode_notifications(const DeviceNotifications& state) {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["format"] = kFormat;
     j["next_handle"] = state.next_handle;
-    j["badge"] = state.badge ? nlohmann::json(*state.badge) : nlohmann::json(nullptr);
-    j["pending"] = nlohmann::json::array();
+    j["badge"] =
+        state.badge ? nlohmann::ordered_json(*state.badge) : nlohmann::ordered_json(nullptr);
+    j["pending"] = nlohmann::ordered_json::array();
     for (const auto& n : state.pending) j["pending"].push_back(to_json(n));
-    j["delivered"] = nlohmann::json::array();
+    j["delivered"] = nlohmann::ordered_json::array();
     for (const auto& d : state.delivered) {
         auto entry = to_json(d.notification);
         entry["delivered_at"] = format_utc_iso(d.delivered_at);
@@ -79,7 +80,12 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
 NotificationStore::Loaded NotificationStore::load() const {
     Loaded out;
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec) && !ec) return out;
+    const auto type = std::filesystem::status(file_, ec).type();
+    if (type == std::filesystem::file_type::not_found) return out;
+    if (type != std::filesystem::file_type::regular) {
+        out.fault = "cannot read " + file_.string() + ": not a file";
+        return out;
+    }
     auto text = read_file(file_);
     if (!text) {
         out.fault = "cannot read " + file_.string();
@@ -88,6 +94,7 @@ NotificationStore::Loaded NotificationStore::load() const {
     auto state = decode_notifications(*text);
     if (!state) {
         out.fault = file_.string() + " is damaged";
+        out.damaged = true;
         return out;
     }
     out.state = std::move(*state);

@@ -29,6 +29,7 @@ class NotificationStore {
     struct Loaded {
         DeviceNotifications state;
         std::optional<std::string> fault;  // why the file could not be used, when it could not
+        bool damaged = false;              // it was read, and is not a record of notifications
     };
     // A missing file is an empty device. A file that cannot be read or decoded is left as it is,
     // for nothing in it to be lost, and reported.

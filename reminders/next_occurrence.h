@@ -1,0 +1,30 @@
+// When a daily therapy reminder fires next: the next moment at which the local wall clock shows the
+// therapy's hour and minute, today or tomorrow, with the seconds the clock showed at arming.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace reminders {
+
+struct TimeOfDay {
+    int ora = 0;     // 0..23
+    int minuti = 0;  // 0..59
+};
+
+// The hour and minute as stored ("07", "5") or as numbers; nothing when either is not a whole
+// number in its range.
+std::optional<TimeOfDay> time_of_day(std::string_view ora, std::string_view minuti);
+std::optional<TimeOfDay> time_of_day(long long ora, long long minuti);
+
+struct Occurrence {
+    int64_t fire = 0;     // seconds since the epoch
+    int64_t seg_reg = 0;  // seconds from now until then
+};
+
+// Today when the therapy's minute is still to come, otherwise tomorrow, counted on the local
+// calendar (so a day across a daylight-saving change is 23 or 25 hours long).
+Occurrence next_occurrence(int64_t now, TimeOfDay time);
+
+}  // namespace reminders

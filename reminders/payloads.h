@@ -1,0 +1,17 @@
+// What each kind of reminder hands to the device: its fixed alert text, the badge number, the
+// sound, and the screen to open.
+#pragma once
+
+#include "platform/notify/local_notification.h"
+
+namespace reminders {
+
+enum class ReminderKind { terapia, retest };
+
+inline constexpr const char* kReminderSound = "alarm.caf";
+inline constexpr const char* kReminderScene = "info";
+
+// Every payload carries badge_count + 1.
+platform::NotificationPayload payload_for(ReminderKind kind, int badge_count);
+
+}  // namespace reminders

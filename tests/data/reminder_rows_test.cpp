@@ -1,0 +1,66 @@
+// Reading what the reminders are armed from: the newest test and the stored therapies.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/database.h"
+#include "database_fixture.h"
+#include "test_files.h"
+
+namespace data_test {
+namespace {
+
+class ReminderRows : public DatabaseDirs {
+  protected:
+    data::Database::Opened opened = open();
+};
+
+TEST_F(ReminderRows, TheShippedCopyHasNoTestAndNoTherapy) {
+    EXPECT_FALSE(opened.db->read_newest_test().has_value());
+    EXPECT_TRUE(opened.db->read_therapies().empty());
+}
+
+TEST_F(ReminderRows, TheNewestTestIsTheOneWithTheHighestRowid) {
+    // Inserted out of time order: the newest is the last inserted, not the latest moment.
+    exec_sql(stored_file(),
+             "INSERT INTO test (settimane) VALUES ('1774000000');"
+             "INSERT INTO test (settimane) VALUES ('1775000000');"
+             "INSERT INTO test (settimane) VALUES ('1773000000')");
+    auto newest = opened.db->read_newest_test();
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->id, 3);
+    EXPECT_EQ(newest->settimane, 1773000000);
+}
+
+TEST_F(ReminderRows, TherapiesComeInStoredOrderWithTheHourAsWritten) {
+    exec_sql(stored_file(),
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Ventolin', '07', 5);"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('L''inalatore', '21', 0);"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Sera', '00', 59);"
+             "DELETE FROM tabella WHERE id = 1;"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Mattina', '08', 30)");
+    auto rows = opened.db->read_therapies();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].id, 2);
+    EXPECT_EQ(rows[0].etichetta, "L'inalatore");
+    EXPECT_EQ(rows[0].ora, "21");
+    EXPECT_EQ(rows[0].minuti, 0);
+    EXPECT_EQ(rows[1].ora, "00");
+    EXPECT_EQ(rows[1].minuti, 59);
+    EXPECT_EQ(rows[2].id, 4);
+    EXPECT_EQ(rows[2].ora, "08");
+}
+
+TEST_F(ReminderRows, AClosedDatabaseReadsNothing) {
+    exec_sql(stored_file(),
+             "INSERT INTO test (settimane) VALUES ('1774000000');"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('x', '07', 5)");
+    opened.db->close();
+    EXPECT_FALSE(opened.db->read_newest_test().has_value());
+    EXPECT_TRUE(opened.db->read_therapies().empty());
+}
+
+}  // namespace
+}  // namespace data_test

@@ -1,0 +1,176 @@
+// When a therapy reminder armed at a given local moment fires, on the local calendar of Rome.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/core/clock.h"
+#include "reminders/next_occurrence.h"
+
+namespace {
+
+using reminders::next_occurrence;
+using reminders::time_of_day;
+using reminders::TimeOfDay;
+
+// Runs each case in a time zone of its own, and puts the machine's back afterwards.
+class InZone : public testing::Test {
+  protected:
+    void use_zone(const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> saved_ =
+        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+};
+
+struct OccurrenceCase {
+    const char* name;
+    const char* armed;        // local time in Rome (the first showing, when it is shown twice)
+    int64_t armed_shift = 0;  // seconds added to that instant, to reach the second showing
+    TimeOfDay therapy;
+    const char* fires;  // UTC
+    int64_t seg_reg;
+
+    friend void PrintTo(const OccurrenceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const OccurrenceCase kCases[] = {
+    // An ordinary winter day (UTC+1).
+    {"LaterToday", "2026-02-10T07:10:42", 0, {8, 30}, "2026-02-10T07:30:42Z", 4800},
+    {"PassedTodayIsTomorrow", "2026-02-10T07:12:05", 0, {7, 11}, "2026-02-11T06:11:05Z", 86340},
+    {"MidnightAcrossTheDay", "2026-02-10T23:59:30", 0, {0, 0}, "2026-02-10T23:00:30Z", 60},
+    {"LastMinuteOfTheSameDay", "2026-02-10T00:00:10", 0, {23, 59}, "2026-02-10T22:59:10Z", 86340},
+    // The minute of arming itself is tomorrow's: the reminder that fires is re-armed within it.
+    {"SameMinuteIsTomorrow", "2026-02-10T08:30:42", 0, {8, 30}, "2026-02-11T07:30:42Z", 86400},
+    {"SameMinuteAtItsLastSecond", "2026-02-10T08:30:59", 0, {8, 30}, "2026-02-11T07:30:59Z", 86400},
+    {"NewYear", "2026-12-31T23:59:30", 0, {0, 0}, "2026-12-31T23:00:30Z", 60},
+    {"LeapDay", "2028-02-28T22:00:00", 0, {7, 0}, "2028-02-29T06:00:00Z", 32400},
+
+    // 29 March 2026: at 02:00 the clocks go forward to 03:00.
+    {"SpringNightBeforeIsADayOf23Hours",
+     "2026-03-28T08:00:05",
+     0,
+     {8, 0},
+     "2026-03-29T06:00:05Z",
+     82800},
+    {"SpringEveningToMorning",
+     "2026-03-28T21:00:00",
+     0,
+     {7, 0},
+     "2026-03-29T05:00:00Z",
+     36000 - 3600},
+    {"SpringSkippedTimeIsNormalisedForward",
+     "2026-03-29T01:30:10",
+     0,
+     {2, 30},
+     "2026-03-29T01:30:10Z",
+     3600},
+    {"SpringJustBeforeTheJump", "2026-03-29T01:59:00", 0, {3, 0}, "2026-03-29T01:00:00Z", 60},
+    {"SpringAfterTheJump", "2026-03-29T03:10:00", 0, {2, 30}, "2026-03-30T00:30:00Z", 84000},
+    {"SpringDayAfterIsOrdinary", "2026-03-29T08:00:00", 0, {8, 0}, "2026-03-30T06:00:00Z", 86400},
+
+    // 25 October 2026: at 03:00 the clocks go back to 02:00, so 02:00-02:59 is shown twice.
+    {"AutumnNightBeforeIsADayOf25Hours",
+     "2026-10-24T08:00:05",
+     0,
+     {8, 0},
+     "2026-10-25T07:00:05Z",
+     90000},
+    {"AutumnEveningToMorning",
+     "2026-10-24T22:00:00",
+     0,
+     {8, 0},
+     "2026-10-25T07:00:00Z",
+     36000 + 3600},
+    {"AutumnTwiceShownTimeFiresAtItsFirstShowing",
+     "2026-10-25T01:30:20",
+     0,
+     {2, 30},
+     "2026-10-25T00:30:20Z",
+     3600},
+    {"AutumnDuringTheFirstShowing", "2026-10-25T02:40:00", 0, {2, 50}, "2026-10-25T00:50:00Z", 600},
+    {"AutumnDuringTheSecondShowingTheFirstHasPassed",
+     "2026-10-25T02:40:00",
+     3600,
+     {2, 50},
+     "2026-10-25T01:50:00Z",
+     600},
+    {"AutumnAfterTheChange", "2026-10-25T03:10:00", 0, {2, 30}, "2026-10-26T01:30:00Z", 84000},
+};
+
+class NextOccurrence : public InZone, public testing::WithParamInterface<OccurrenceCase> {};
+
+TEST_P(NextOccurrence, FiresAtTheTherapyMinuteWithTheSecondsOfArming) {
+    use_zone("Europe/Rome");
+    const auto& c = GetParam();
+    auto armed = platform::parse_local_iso(c.armed);
+    ASSERT_TRUE(armed.has_value());
+    const int64_t now = *armed + c.armed_shift;
+    auto got = next_occurrence(now, c.therapy);
+    EXPECT_EQ(platform::format_utc_iso(got.fire), c.fires);
+    EXPECT_EQ(got.seg_reg, c.seg_reg);
+    EXPECT_EQ(got.fire - now, got.seg_reg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rome, NextOccurrence, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InZone, EveryMinuteOfAChangeDayFiresWithinADayAndAfterNow) {
+    use_zone("Europe/Rome");
+    for (const char* day : {"2026-03-29T00:00:00", "2026-10-25T00:00:00"}) {
+        const int64_t start = *platform::parse_local_iso(day);
+        for (int64_t now = start; now < start + 26 * 3600; now += 7 * 60 + 13) {
+            for (int ora = 0; ora < 24; ++ora) {
+                auto got = next_occurrence(now, {ora, 17});
+                ASSERT_GT(got.fire, now) << day << " +" << now - start << " " << ora;
+                ASSERT_LE(got.seg_reg, 25 * 3600) << day << " +" << now - start << " " << ora;
+                const auto at = platform::to_local(got.fire);
+                // Only the skipped hour moves; every other time is met exactly.
+                if (!(at.month == 3 && at.day == 29 && ora == 2)) {
+                    ASSERT_EQ(at.hour, ora);
+                    ASSERT_EQ(at.minute, 17);
+                }
+            }
+        }
+    }
+}
+
+struct TimeTextCase {
+    const char* ora;
+    const char* minuti;
+    std::optional<int> ora_read, minuti_read;  // nothing when refused
+};
+
+TEST(TimeOfDay, ReadsStoredTextAndRefusesWhatIsNoTime) {
+    const TimeTextCase cases[] = {
+        {"07", "5", 7, 5},   {"00", "0", 0, 0},    {"23", "59", 23, 59}, {"7", "05", 7, 5},
+        {"24", "0", {}, {}}, {"12", "60", {}, {}}, {"-1", "0", {}, {}},  {"", "0", {}, {}},
+        {"ab", "0", {}, {}}, {"8.5", "0", {}, {}}, {"08", "3x", {}, {}},
+    };
+    for (const auto& c : cases) {
+        auto got = time_of_day(c.ora, c.minuti);
+        ASSERT_EQ(got.has_value(), c.ora_read.has_value()) << c.ora << ":" << c.minuti;
+        if (got) {
+            EXPECT_EQ(got->ora, *c.ora_read);
+            EXPECT_EQ(got->minuti, *c.minuti_read);
+        }
+    }
+    EXPECT_TRUE(time_of_day(21, 0).has_value());
+    EXPECT_FALSE(time_of_day(21, -1).has_value());
+}
+
+}  // namespace
