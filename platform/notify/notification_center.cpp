@@ -36,7 +36,7 @@ void NotificationCenter::changed() {
             if (in_memory_) {
                 in_memory_ = false;
                 console_.print("(simulator: notifications are stored again in " +
-                               store_.file().string() + ")");
+                               store_.file().filename().string() + ")");
             }
         } else {
             fault(error);

@@ -83,17 +83,17 @@ NotificationStore::Loaded NotificationStore::load() const {
     const auto type = std::filesystem::status(file_, ec).type();
     if (type == std::filesystem::file_type::not_found) return out;
     if (type != std::filesystem::file_type::regular) {
-        out.fault = "cannot read " + file_.string() + ": not a file";
+        out.fault = "cannot read " + file_.filename().string() + ": not a file";
         return out;
     }
     auto text = read_file(file_);
     if (!text) {
-        out.fault = "cannot read " + file_.string();
+        out.fault = "cannot read " + file_.filename().string();
         return out;
     }
     auto state = decode_notifications(*text);
     if (!state) {
-        out.fault = file_.string() + " is damaged";
+        out.fault = file_.filename().string() + " is damaged";
         out.damaged = true;
         return out;
     }
@@ -107,12 +107,12 @@ bool NotificationStore::save(const DeviceNotifications& state, std::string* erro
     std::filesystem::create_directories(dir, ec);
     auto temp = TempFile::create(dir, file_.filename().string() + ".tmp-");
     if (!temp) {
-        *error = "cannot write in " + dir.string() + ": " + std::strerror(errno);
+        *error = "cannot write " + file_.filename().string() + ": " + std::strerror(errno);
         return false;
     }
     const std::string text = encode_notifications(state);
     if (!temp->write(text) || !temp->commit_as(file_)) {
-        *error = "cannot write " + file_.string() + ": " + std::strerror(errno);
+        *error = "cannot write " + file_.filename().string() + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -1,0 +1,145 @@
+// The device's record of notifications: what is written reads back the same, and anything else is
+// refused whole rather than half-read.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "notify_fixture.h"
+#include "platform/notify/notification_store.h"
+
+namespace notify_test {
+namespace {
+
+using platform::decode_notifications;
+using platform::DeviceNotifications;
+using platform::encode_notifications;
+
+DeviceNotifications sample() {
+    DeviceNotifications s;
+    s.next_handle = 9;
+    s.badge = 4;
+    s.pending.push_back({7, kNow + 60, payload("Ora Terapia!", 4)});
+    auto odd = payload("Città \"virgolette\" \\ e a capo\n", 2);
+    odd.badge.reset();
+    odd.sound.clear();
+    odd.data = {{"scene", "info"}, {"n", 3}};
+    s.pending.push_back({8, kNow + 120, odd});
+    s.delivered.push_back(
+        {{5, kNow - 10, payload("E' ora di rifare il Test!", 3)}, kNow - 10, true});
+    return s;
+}
+
+TEST(NotificationRecord, WhatIsWrittenReadsBackTheSame) {
+    const auto s = sample();
+    auto back = decode_notifications(encode_notifications(s));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(encode_notifications(*back), encode_notifications(s));
+    EXPECT_EQ(back->next_handle, 9u);
+    ASSERT_EQ(back->pending.size(), 2u);
+    EXPECT_EQ(back->pending[1].payload.alert, "Città \"virgolette\" \\ e a capo\n");
+    EXPECT_FALSE(back->pending[1].payload.badge.has_value());
+    EXPECT_EQ(back->pending[1].payload.data["n"], 3);
+    ASSERT_EQ(back->delivered.size(), 1u);
+    EXPECT_TRUE(back->delivered[0].while_closed);
+}
+
+TEST(NotificationRecord, AHandleAlreadyGivenIsNeverGivenAgain) {
+    // A record whose counter lags behind its handles (written by hand, say) moves it past them.
+    auto s = sample();
+    s.next_handle = 2;
+    auto back = decode_notifications(encode_notifications(s));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->next_handle, 9u);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string from, to;  // one change to the sample's text; an empty `from` replaces it all
+
+    friend void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BrokenRecord : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenRecord, IsRefusedWhole) {
+    std::string text = encode_notifications(sample());
+    const auto& c = GetParam();
+    if (c.from.empty()) {
+        text = c.to;
+    } else {
+        auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+    }
+    EXPECT_FALSE(decode_notifications(text).has_value());
+}
+
+const BrokenCase kBroken[] = {
+    {"Empty", "", ""},
+    {"NotJson", "", "garbage\n"},
+    {"CutShort", "", R"({"format": 1, "next_handle": 3, "badge": null, "pending": [{"handle": 1)"},
+    {"AnArray", "", "[]"},
+    {"OtherFormat", R"("format": 1)", R"("format": 2)"},
+    {"NegativeBadge", R"("badge": 4)", R"("badge": -4)"},
+    {"BadgeAsText", R"("badge": 4)", R"("badge": "4")"},
+    {"DuplicateHandle", R"("handle": 8)", R"("handle": 7)"},
+    {"HandleZero", R"("handle": 7)", R"("handle": 0)"},
+    {"NoSuchDay", R"("due": "2026-03-02T07:11:42Z")", R"("due": "2026-02-30T07:11:42Z")"},
+    {"LocalTimeForUtc", R"("due": "2026-03-02T07:11:42Z")", R"("due": "2026-03-02T07:11:42")"},
+    {"AlertNotText", R"("alert": "Ora Terapia!")", R"("alert": 3)"},
+    {"DataNotObject", R"("data": {
+        "scene": "info"
+      })",
+     R"("data": "info")"},
+    {"PendingNotList", R"("pending": [)", R"("pending": {"x": [)"},
+    {"DeliveredWithoutItsMoment", R"("delivered_at")", R"("delivered_on")"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, BrokenRecord, testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Store : public DeviceFolder {};
+
+TEST_F(Store, AMissingFileIsAnEmptyDevice) {
+    platform::NotificationStore store(file());
+    auto loaded = store.load();
+    EXPECT_FALSE(loaded.fault.has_value());
+    EXPECT_TRUE(loaded.state.pending.empty());
+    EXPECT_FALSE(loaded.state.badge.has_value());
+}
+
+TEST_F(Store, SavingReplacesTheFileWholeAndLeavesNothingAside) {
+    platform::NotificationStore store(file());
+    std::string error;
+    data_test::write_bytes(file(), "old");
+    ASSERT_TRUE(store.save(sample(), &error)) << error;
+    EXPECT_EQ(data_test::read_bytes(file()), encode_notifications(sample()));
+    EXPECT_EQ(data_test::entries(tmp.path()), std::vector<std::string>{"notifications.json"});
+}
+
+TEST_F(Store, ADamagedFileIsReportedAndLeftAsItIs) {
+    data_test::write_bytes(file(), "{\"format\": 1, \"pend");
+    platform::NotificationStore store(file());
+    auto loaded = store.load();
+    ASSERT_TRUE(loaded.fault.has_value());
+    EXPECT_TRUE(loaded.damaged);
+    EXPECT_TRUE(loaded.state.pending.empty());
+    EXPECT_EQ(data_test::read_bytes(file()), "{\"format\": 1, \"pend");
+}
+
+TEST_F(Store, AFolderInThePlaceOfTheFileCannotBeWritten) {
+    std::filesystem::create_directories(file());
+    platform::NotificationStore store(file());
+    auto loaded = store.load();
+    ASSERT_TRUE(loaded.fault.has_value());
+    EXPECT_FALSE(loaded.damaged);
+    std::string error;
+    EXPECT_FALSE(store.save(sample(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(data_test::entries(tmp.path()), std::vector<std::string>{"notifications.json"});
+}
+
+}  // namespace
+}  // namespace notify_test

@@ -1,0 +1,49 @@
+// The notification sound, a Core Audio Format file, decoded for the mixer.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/audio/sound_file.h"
+#include "test_files.h"
+
+namespace {
+
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+TEST(SoundFile, OnlyCoreAudioFilesGoThroughSndfile) {
+    EXPECT_TRUE(platform::needs_sndfile("alarm.caf"));
+    EXPECT_TRUE(platform::needs_sndfile("assets/ALARM.CAF"));
+    EXPECT_FALSE(platform::needs_sndfile("assets/snd_button.mp3"));
+    EXPECT_FALSE(platform::needs_sndfile("caf"));
+}
+
+TEST(SoundFile, TheAlarmDecodesToAWaveTheMixerReads) {
+    std::string error;
+    auto wav = platform::decode_to_wav(RESPIRELLO_ALARM_SOUND, &error);
+    ASSERT_TRUE(wav.has_value()) << error;
+    ASSERT_GT(wav->size(), 44u);
+    EXPECT_EQ(std::memcmp(wav->data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(wav->data() + 8, "WAVE", 4), 0);
+    EXPECT_EQ(u32(*wav, 4), wav->size() - 8);
+    EXPECT_EQ(u32(*wav, 40), wav->size() - 44);
+    // Some sound, not silence.
+    bool heard = false;
+    for (size_t i = 44; i < wav->size() && !heard; ++i) heard = (*wav)[i] != 0;
+    EXPECT_TRUE(heard);
+}
+
+TEST(SoundFile, WhatIsNoSoundIsRefused) {
+    data_test::TempDir tmp;
+    auto fake = tmp.path() / "fake.caf";
+    data_test::write_bytes(fake, "caff but not really");
+    std::string error;
+    EXPECT_FALSE(platform::decode_to_wav(fake, &error).has_value());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(platform::decode_to_wav(tmp.path() / "missing.caf", &error).has_value());
+}
+
+}  // namespace
