@@ -2,11 +2,14 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
 
 namespace {
+
+constexpr int64_t kLongestWaitMs = 60LL * 60 * 1000;
 
 const auto g_process_start = std::chrono::steady_clock::now();
 
@@ -169,8 +172,11 @@ void Host::run_interactive() {
     quit_ = false;
     while (!quit_ && runtime_) {
         int timeout = -1;
+        // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once
+        // an hour and looking again costs nothing.
         if (auto next = runtime_->loop.next_deadline())
-            timeout = static_cast<int>(std::max<int64_t>(0, *next - clock_->now_ms()));
+            timeout =
+                static_cast<int>(std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs));
         auto events = backend_->wait(timeout);
         ++stats_.wakeups;
         for (const auto& ev : events) {

@@ -10,14 +10,26 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture unwritable                  the documents folder cannot be created
   #! each-fixture A B C                  run the whole scenario once for each of these fixtures
   #! fixture no-seed                     the app's resources hold no seed database
+  #! fixture notifications-garbage       the device's notification file is damaged
+  #! fixture notifications-folder        a folder stands where the notification file goes
+  #! sql STATEMENTS                      run on the documents database before the app starts
+                                        (after the fixtures; "{now-10d}" and the like are epoch
+                                        seconds relative to the --now of args)
+  #! then SCRIPT ARGS                    afterwards, another launch on the same device storage,
+                                        running SCRIPT (next to this one) with these options
+                                        instead of those of "args"
+  #! unchanged FILE                      after the run: FILE under the device storage holds what
+                                        the fixture put there
   #! db SQL => TEXT                      after the run: the rows of SQL, "|"-joined, ";" between rows
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
   #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
   #! exit N                              the app's exit status (default 0)
 """
 import argparse
+import datetime
 import glob
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -77,8 +89,53 @@ def prepare(kind, arg, data, resources, seed):
             f.write("not a folder")
     elif kind == "no-seed":
         os.remove(os.path.join(resources, "memo2.sqlite"))
+    elif kind == "notifications-garbage":
+        with open(os.path.join(data, "notifications.json"), "w") as f:
+            f.write('{"format": 1, "next_handle": 3, "pending": [{"handle": 1, "due": "20')
+    elif kind == "notifications-folder":
+        os.makedirs(os.path.join(data, "notifications.json"))
     else:
         fail("unknown fixture " + kind)
+
+
+def relative_times(sql, args):
+    """Replaces {now}, {now-10d}, {now+2h}, ... with epoch seconds around the run's --now."""
+    now = None
+    if "--now" in args:
+        local = datetime.datetime.strptime(args[args.index("--now") + 1], "%Y-%m-%dT%H:%M:%S")
+        now = int(local.timestamp())  # TZ decides the zone, as it does for the app
+
+    def value(m):
+        if now is None:
+            fail("relative times in #! sql need --now in #! args")
+        sign, amount, unit = m.group(1), m.group(2), m.group(3)
+        delta = 0 if not sign else int(amount) * {"d": 86400, "h": 3600, "m": 60, "s": 1}[unit]
+        return str(now - delta if sign == "-" else now + delta)
+
+    return re.sub(r"\{now(?:([+-])(\d+)([dhms]))?\}", value, sql)
+
+
+def run_sql(data, sql):
+    path = os.path.join(data, "Documents", "memo2.sqlite")
+    if not os.path.exists(path):
+        fail("#! sql needs a documents database: use a fixture such as 'accepted'")
+    db = sqlite3.connect(path)
+    db.executescript(sql)
+    db.commit()
+    db.close()
+
+
+def launch(app, script, data, resources, work, extra, expected_exit):
+    cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
+           "--script", script] + extra
+    env = dict(os.environ)
+    env.setdefault("TZ", "Europe/Rome")
+    run = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True, timeout=120)
+    if run.returncode != expected_exit:
+        sys.stdout.write(run.stdout)
+        sys.stderr.write(run.stderr)
+        fail("%s: the app exited with %d, expected %d"
+             % (os.path.basename(script), run.returncode, expected_exit))
 
 
 def shadow_resources(build, target):
@@ -110,6 +167,16 @@ def probe(file, x, y, want):
     black = max(px) <= 8
     if (want == "black") != black:
         fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))
+
+
+def snapshot(data):
+    out = {}
+    for root, _, files in os.walk(data):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, data)] = f.read()
+    return out
 
 
 def main():
@@ -149,15 +216,18 @@ def run_once(app, script, steps):
                 extra += rest.split()
             elif kind == "exit":
                 expected_exit = int(rest)
-        cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
-               "--script", script] + extra
-        env = dict(os.environ)
-        env.setdefault("TZ", "Europe/Rome")
-        run = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True, timeout=120)
-        if run.returncode != expected_exit:
-            sys.stdout.write(run.stdout)
-            sys.stderr.write(run.stderr)
-            fail("the app exited with %d, expected %d" % (run.returncode, expected_exit))
+        for kind, rest in steps:
+            if kind == "sql":
+                run_sql(data, relative_times(rest, extra))
+        before = snapshot(data)
+        launch(app, script, data, resources, work, extra, expected_exit)
+        for kind, rest in steps:
+            if kind == "then":
+                words = rest.split()
+                if not words:
+                    fail("#! then needs a script")
+                later = os.path.join(os.path.dirname(script), words[0])
+                launch(app, later, data, resources, work, words[1:], 0)
         for kind, rest in steps:
             if kind == "db":
                 sql, _, want = rest.partition("=>")
@@ -173,6 +243,13 @@ def run_once(app, script, steps):
                     fail("expected a file matching " + rest)
                 if kind == "missing" and found:
                     fail("expected no file matching %s, found %s" % (rest, found))
+            elif kind == "unchanged":
+                path = os.path.join(data, rest)
+                if rest not in before:
+                    fail("#! unchanged names %s, which the fixture did not make" % rest)
+                with open(path, "rb") as f:
+                    if f.read() != before[rest]:
+                        fail("%s was changed" % rest)
             elif kind == "probe":
                 file, x, y, want = rest.split()
                 probe(os.path.join(work, file), int(x), int(y), want)
