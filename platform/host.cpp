@@ -249,9 +249,8 @@ void Host::handle_key(const InputEvent& ev) {
         case SDLK_h:
         case SDLK_F1:
             console_.print(
-                "(simulator: mouse = finger; P push message; N jump to the next notification; L "
-                "list "
-                "notifications; R restart; S screenshot; Esc quit)");
+                "(simulator: mouse = finger; P push message; N jump to the next notification; "
+                "L list notifications; R restart; S screenshot; Esc quit)");
             break;
         default:
             break;
