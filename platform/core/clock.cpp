@@ -34,7 +34,8 @@ LocalTime to_local(int64_t epoch_seconds) {
             tm.tm_min,         tm.tm_sec,     tm.tm_wday};
 }
 
-int64_t from_local(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+std::tm calendar_fields(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -42,8 +43,14 @@ int64_t from_local(int year, int month, int day, int hour, int minute, int secon
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
-    // Ask for standard time first: for a time that occurs twice this yields the earlier (summer)
-    // occurrence only when daylight saving is tried first, so try both and keep the earlier.
+    return tm;
+}
+}  // namespace
+
+int64_t from_local(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm = calendar_fields(year, month, day, hour, minute, second);
+    // A time that occurs twice (the hour clocks go back) names two instants, and the C library
+    // may pick either: try it as summer time too and keep the earlier when it reads back the same.
     tm.tm_isdst = -1;
     std::tm probe = tm;
     std::time_t guess = std::mktime(&probe);
@@ -85,13 +92,7 @@ std::optional<int64_t> parse_utc_iso(const std::string& text) {
                     &tail) != 7 ||
         zone != 'Z' || y < 1970)
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
+    std::tm tm = calendar_fields(y, mo, d, h, mi, s);
     const auto epoch = static_cast<int64_t>(timegm(&tm));
     // timegm folds 31 April into 1 May: only a text that reads back the same names a real instant.
     if (format_utc_iso(epoch) != text) return std::nullopt;
