@@ -35,6 +35,21 @@ bool all_opaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return opaque;
 }
+
+// JPEG pictures decode to 3-byte RGB, for which SDL's general converter goes pixel by pixel and
+// takes longer than the decoding itself; this loop is a few times faster.
+bool rgb24_to_xrgb(const SDL_Surface* s, void* pixels, int pitch) {
+    if (s->format->format != SDL_PIXELFORMAT_RGB24) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* in =
+            static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < s->w; ++x, in += 3)
+            out[x] = 0xFF000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+    }
+    return true;
+}
 }  // namespace
 
 // Opaque pictures become XRGB textures copied without blending, the fast path of the software
@@ -52,7 +67,8 @@ SdlPainter::Cached SdlPainter::make_image_texture(SDL_Renderer* renderer, SDL_Su
     int pitch = 0;
     bool ok = SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0;
     if (ok) {
-        ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
+        ok = (format == SDL_PIXELFORMAT_RGB888 && rgb24_to_xrgb(s, pixels, pitch)) ||
+             SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
                                pitch) == 0;
         SDL_UnlockTexture(c.texture);
     }
