@@ -7,13 +7,27 @@ namespace platform {
 LocalNotifications::LocalNotifications(NotificationCenter& center, EventLoop& loop,
                                        const Clock& clock)
     : center_(center), loop_(loop), clock_(clock) {
-    center_.on_change = [this] { wait_for_next(); };
+    center_.on_change = [this] {
+        wait_for_next();
+        store_soon();
+    };
     wait_for_next();
 }
 
 LocalNotifications::~LocalNotifications() {
     center_.on_change = nullptr;
+    center_.flush();
     if (timer_) loop_.cancel(*timer_);
+    if (store_timer_) loop_.cancel(*store_timer_);
+}
+
+void LocalNotifications::store_soon() {
+    // One write for everything the current event changed, right after it.
+    if (store_timer_) return;
+    store_timer_ = loop_.after(0, [this] {
+        store_timer_.reset();
+        center_.flush();
+    });
 }
 
 std::optional<NotificationHandle> LocalNotifications::schedule_at(const UtcCalendar& when,

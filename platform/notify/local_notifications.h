@@ -44,6 +44,7 @@ class LocalNotifications {
 
   private:
     void wait_for_next();
+    void store_soon();
     void deliver();
 
     NotificationCenter& center_;
@@ -51,6 +52,7 @@ class LocalNotifications {
     const Clock& clock_;
     std::vector<Listener> listeners_;
     std::optional<TimerId> timer_;
+    std::optional<TimerId> store_timer_;
 };
 
 }  // namespace platform

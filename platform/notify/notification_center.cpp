@@ -30,19 +30,26 @@ void NotificationCenter::fault(const std::string& why) {
 }
 
 void NotificationCenter::changed() {
-    if (!damaged_file_) {
-        std::string error;
-        if (store_.save(state_, &error)) {
-            if (in_memory_) {
-                in_memory_ = false;
-                console_.print("(simulator: notifications are stored again in " +
-                               store_.file().filename().string() + ")");
-            }
-        } else {
-            fault(error);
+    unsaved_ = true;
+    if (on_change)
+        on_change();
+    else
+        flush();
+}
+
+void NotificationCenter::flush() {
+    if (!unsaved_ || damaged_file_) return;
+    unsaved_ = false;
+    std::string error;
+    if (store_.save(state_, &error)) {
+        if (in_memory_) {
+            in_memory_ = false;
+            console_.print("(simulator: notifications are stored again in " +
+                           store_.file().filename().string() + ")");
         }
+    } else {
+        fault(error);
     }
-    if (on_change) on_change();
 }
 
 std::optional<NotificationHandle> NotificationCenter::schedule(int64_t due,

@@ -25,6 +25,9 @@ class NotificationCenter {
     static constexpr size_t kDeliveredKept = 64;
 
     NotificationCenter(Console& console, std::filesystem::path file);
+    ~NotificationCenter() { flush(); }
+    NotificationCenter(const NotificationCenter&) = delete;
+    NotificationCenter& operator=(const NotificationCenter&) = delete;
 
     // Arms a notification due at `due` (UTC epoch seconds); nothing when the device refuses it.
     std::optional<NotificationHandle> schedule(int64_t due, NotificationPayload payload);
@@ -47,8 +50,12 @@ class NotificationCenter {
     bool kept_in_memory() const { return in_memory_; }
     const std::filesystem::path& file() const { return store_.file(); }
 
-    // Told whenever the pending set changes, so a launch can wait for the next due instant.
+    // Told whenever something changes, so a launch can wait for the next due instant. While it is
+    // set, the launch also decides when to store (once its current event is done, since a home
+    // entry arms several reminders in one go); with none, every change is stored at once.
     std::function<void()> on_change;
+    // Stores what changed since the last store, if anything.
+    void flush();
 
   private:
     void changed();
@@ -58,6 +65,7 @@ class NotificationCenter {
     NotificationStore store_;
     DeviceNotifications state_;
     bool in_memory_ = false;
+    bool unsaved_ = false;
     bool damaged_file_ = false;  // never overwritten: what it holds may still be read by hand
 };
 

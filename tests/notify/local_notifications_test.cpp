@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,43 @@ TEST_F(Launch, AListenerThatArmsAgainIsWaitedForNext) {
     advance(60'000 + 2 * 86'400'000);
     EXPECT_EQ(rounds, 3);
     EXPECT_TRUE(center.pending().empty());
+}
+
+// What the device's storage holds now, as a fresh centre would read it.
+std::vector<std::string> stored_alerts(const std::filesystem::path& file) {
+    platform::Console quiet{false};
+    platform::NotificationCenter reader{quiet, file};
+    std::vector<std::string> alerts;
+    for (const auto& n : reader.pending()) alerts.push_back(n.payload.alert);
+    return alerts;
+}
+
+TEST_F(Launch, ChangesMadeInOneTurnAreStoredTogetherOnceItEnds) {
+    // A home entry cancels everything and arms several reminders in one event.
+    notifications.schedule_after(600, payload("old"));
+    loop.run_due();
+    ASSERT_EQ(stored_alerts(file()), std::vector<std::string>{"old"});
+    const auto written = std::filesystem::last_write_time(file());
+
+    notifications.cancel_all();
+    notifications.schedule_after(60, payload("a"));
+    notifications.schedule_after(120, payload("b"));
+    EXPECT_EQ(std::filesystem::last_write_time(file()), written);
+    EXPECT_EQ(stored_alerts(file()), std::vector<std::string>{"old"});
+
+    loop.run_due();
+    EXPECT_EQ(stored_alerts(file()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(Launch, WhatALaunchChangedIsStoredWhenItEnds) {
+    platform::EventLoop own_loop{clock};
+    {
+        platform::LocalNotifications launch{center, own_loop, clock};
+        launch.schedule_after(60, payload("armed just before closing"));
+    }
+    EXPECT_EQ(stored_alerts(file()), std::vector<std::string>{"armed just before closing"});
+    // The write it had waiting is gone with it: the loop runs on without touching the launch.
+    own_loop.run_due();
 }
 
 TEST_F(Launch, WhatWasPendingBeforeTheLaunchIsWaitedFor) {
