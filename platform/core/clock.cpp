@@ -90,12 +90,26 @@ std::optional<int64_t> parse_utc_iso(const std::string& text) {
     char zone = 0, tail = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%c", &y, &mo, &d, &h, &mi, &s, &zone,
                     &tail) != 7 ||
-        zone != 'Z' || y < 1970)
+        zone != 'Z')
         return std::nullopt;
-    std::tm tm = calendar_fields(y, mo, d, h, mi, s);
+    auto epoch = from_utc(y, mo, d, h, mi, s);
+    // Only the canonical spelling is taken: "2026-3-2T…" is not a record this system wrote.
+    if (!epoch || format_utc_iso(*epoch) != text) return std::nullopt;
+    return epoch;
+}
+
+std::optional<int64_t> from_utc(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 1970 || year > 9999) return std::nullopt;
+    std::tm tm = calendar_fields(year, month, day, hour, minute, second);
     const auto epoch = static_cast<int64_t>(timegm(&tm));
-    // timegm folds 31 April into 1 May: only a text that reads back the same names a real instant.
-    if (format_utc_iso(epoch) != text) return std::nullopt;
+    // timegm folds 31 April into 1 May and 24:00 into the next day: only fields that read back the
+    // same name a real instant.
+    std::time_t t = static_cast<std::time_t>(epoch);
+    std::tm back{};
+    gmtime_r(&t, &back);
+    if (back.tm_year != year - 1900 || back.tm_mon != month - 1 || back.tm_mday != day ||
+        back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
+        return std::nullopt;
     return epoch;
 }
 

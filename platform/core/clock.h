@@ -57,6 +57,9 @@ std::optional<int64_t> parse_local_iso(const std::string& text);
 std::string format_utc_iso(int64_t epoch_seconds);
 // The same form read back; nothing unless the text is exactly that form of a real instant.
 std::optional<int64_t> parse_utc_iso(const std::string& text);
+// Seconds since the epoch of a UTC calendar time (month 1..12, years 1970..9999); nothing when a
+// field is out of its range or the day does not exist in that month.
+std::optional<int64_t> from_utc(int year, int month, int day, int hour, int minute, int second);
 // "20261223-053342" in local time, for file names.
 std::string format_local_stamp(int64_t epoch_seconds);
 

@@ -7,33 +7,8 @@
 
 namespace platform {
 
-namespace {
-
-bool in_range(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
-}
-
-int days_in_month(int year, int month) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-}  // namespace
-
 std::optional<int64_t> to_epoch(const UtcCalendar& c) {
-    if (!in_range(c.year, 1970, 9999) || !in_range(c.month, 1, 12) ||
-        !in_range(c.day, 1, days_in_month(c.year, c.month)) || !in_range(c.hour, 0, 23) ||
-        !in_range(c.minute, 0, 59) || !in_range(c.second, 0, 59))
-        return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = c.year - 1900;
-    tm.tm_mon = c.month - 1;
-    tm.tm_mday = c.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    tm.tm_sec = c.second;
-    return static_cast<int64_t>(timegm(&tm));
+    return from_utc(c.year, c.month, c.day, c.hour, c.minute, c.second);
 }
 
 UtcCalendar to_utc_calendar(int64_t epoch_seconds) {

@@ -70,6 +70,12 @@ TEST_F(Launch, ImpossibleTimesAreRefused) {
     EXPECT_TRUE(center.pending().empty());
 }
 
+TEST_F(Launch, TheLastMomentsOfRealDaysAreTaken) {
+    EXPECT_TRUE(notifications.schedule_at({2028, 2, 29, 23, 59, 59}, payload("leap day")));
+    EXPECT_TRUE(notifications.schedule_at({2026, 12, 31, 23, 59, 59}, payload("new year's eve")));
+    EXPECT_EQ(center.pending().size(), 2u);
+}
+
 TEST_F(Launch, ATimeAlreadyPastIsDeliveredAtOnce) {
     notifications.on_received(
         [this](const platform::LocalNotification& n) { heard.push_back(n.payload.alert); });
