@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     }
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
+    host_options.record_frame_times = o.stats;
 
     std::unique_ptr<platform::Backend> backend;
     if (o.headless) {

@@ -136,7 +136,7 @@ void Host::render() {
     const int64_t start = since_start_us();
     painter_->frame(runtime_->stage.root());
     backend_->present();
-    stats_.frame_us.push_back(since_start_us() - start);
+    if (options_.record_frame_times) stats_.frame_us.push_back(since_start_us() - start);
     ++stats_.frames;
     if (stats_.first_frame_us < 0) stats_.first_frame_us = since_start_us();
 }

@@ -26,7 +26,8 @@ struct HostOptions {
     std::optional<int64_t> start_ms;  // the clock's start; default the machine's time
     bool virtual_clock = false;       // moved only on command
     bool echo_console = true;
-    std::string app_name;  // shown on notification banners
+    std::string app_name;             // shown on notification banners
+    bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
 };
 
 struct HostStats {
