@@ -1,11 +1,11 @@
 #include "app/info_screen.h"
 
-#include "app/device_rules.h"
+#include "appkit/device_rules.h"
 #include "platform/widget/button_behavior.h"
-#include "reminders/reminders.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 void InfoScreen::build(Group& view) {
@@ -27,7 +27,7 @@ void InfoScreen::build(Group& view) {
 
 void InfoScreen::entered() {
     // Every arrival home re-arms all the reminders from what is stored now.
-    if (ctx_.reminders) ctx_.reminders->arm_on_home_entry();
+    reminders_.arm_on_home_entry();
 }
 
 }  // namespace app
