@@ -20,6 +20,7 @@ Driver::Driver(Host& host) : host_(host) {
     add_notification_commands(*this);
     add_state_commands(*this);
     add_lifecycle_commands(*this);
+    add_keyboard_commands(*this);
 }
 
 void Driver::add_command(const std::string& name, Command command) {

@@ -18,5 +18,7 @@ void add_notification_commands(Driver& d);
 void add_state_commands(Driver& d);
 // wait, restart, quit
 void add_lifecycle_commands(Driver& d);
+// key, type, expect-focus, expect-text-input
+void add_keyboard_commands(Driver& d);
 
 }  // namespace platform
