@@ -47,15 +47,20 @@ class Host {
     void terminate();
     // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
     // and what falls due meanwhile is delivered while it is closed.
-    void restart(int64_t closed_ms = 0);
+    // False, doing nothing, when closed_ms is negative or would take the clock past its last
+    // instant (kLatestSecond).
+    bool restart(int64_t closed_ms = 0);
     bool running() const { return static_cast<bool>(app_); }
 
     // For a person: wait for input or the next deadline, until the app is closed.
     void run_interactive();
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
-    // Moves the virtual clock on by ms, running everything that falls due on the way.
-    void advance(int64_t ms);
+    // Moves the virtual clock on by ms, running everything that falls due on the way. False,
+    // doing nothing, when ms is negative or would take the clock past its last instant.
+    bool advance(int64_t ms);
+    // Whether the clock may move on by ms.
+    bool can_advance(int64_t ms) const;
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.

@@ -184,9 +184,10 @@ nlohmann::json Driver::dump() const {
 }
 
 int Driver::run_file(const std::filesystem::path& file) {
-    auto text = read_file(file);
+    std::string why;
+    auto text = read_file(file, kScriptLimit, &why);
     if (!text) {
-        std::cerr << file.string() << ":0: cannot read the script\n";
+        std::cerr << file.string() << ":0: cannot read the script: " << why << "\n";
         return 1;
     }
     base_ = file.parent_path();
@@ -287,7 +288,9 @@ void Driver::register_builtins() {
     });
     add_command("wait", [this, args](const ScriptLine& l) -> Result {
         if (auto e = args(l, 1)) return e;
-        host_.advance(std::atoll(l.args[0].c_str()));
+        if (!host_.advance(std::atoll(l.args[0].c_str())))
+            return "a wait of 0 ms or more that keeps the clock before the year 10000, found " +
+                   l.args[0];
         return std::nullopt;
     });
     add_command("expect-screen", [this, args](const ScriptLine& l) -> Result {
@@ -441,7 +444,7 @@ void Driver::register_builtins() {
         if (json.find_first_not_of(" \t") != std::string::npos) {
             auto parsed = nlohmann::json::parse(json, nullptr, false);
             if (parsed.is_discarded()) return "JSON data for push, found " + quote(json);
-            data = parsed;
+            data = std::move(parsed);  // moved, not copied: a copy recurses into the data
         }
         host_.runtime().push.deliver(q->first, data);
         host_.runtime().stage.mark_dirty();
@@ -511,7 +514,8 @@ void Driver::register_builtins() {
         } else {
             char* end = nullptr;
             long v = std::strtol(l.args[0].c_str(), &end, 10);
-            if (*end || v < 0 || v > 1'000'000) return "a badge number or none, found " + l.args[0];
+            if (*end || end == l.args[0].c_str() || !badge_in_range(v))
+                return "a badge number or none, found " + l.args[0];
             host_.notifications().set_badge(static_cast<int>(v));
         }
         return std::nullopt;
@@ -526,8 +530,10 @@ void Driver::register_builtins() {
     add_command("restart", [this](const ScriptLine& l) -> Result {
         // With a duration, the app stays closed that long first.
         int64_t closed_ms = l.args.empty() ? 0 : std::atoll(l.args[0].c_str());
-        if (closed_ms < 0) return "a closed time of 0 ms or more, found " + l.args[0];
-        host_.restart(closed_ms);
+        if (!host_.restart(closed_ms))
+            return "a closed time of 0 ms or more that keeps the clock before the year 10000, "
+                   "found " +
+                   l.args[0];
         return std::nullopt;
     });
     add_command("quit", [this](const ScriptLine&) -> Result {

@@ -22,6 +22,9 @@ class Driver {
     using Result = std::optional<std::string>;
     using Command = std::function<Result(const ScriptLine&)>;
 
+    // A script is typed by hand; anything larger is not one.
+    static constexpr size_t kScriptLimit = 1024 * 1024;
+
     explicit Driver(Host& host);
     void add_command(const std::string& name, Command command);
 
