@@ -170,20 +170,40 @@ bool Host::advance(int64_t ms) {
 void Host::run_interactive() {
     quit_ = false;
     while (!quit_ && runtime_) {
-        int timeout = -1;
+        int64_t timeout = -1;
         // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once
         // an hour and looking again costs nothing.
         if (auto next = runtime_->loop.next_deadline())
-            timeout =
-                static_cast<int>(std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs));
-        auto events = backend_->wait(timeout);
-        ++stats_.wakeups;
-        for (const auto& ev : events) {
-            handle(ev);
-            if (quit_ || !runtime_) break;
-        }
+            timeout = std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs);
+        if (auto real = runtime_->loop.real_wait_ms())
+            timeout = timeout < 0 ? std::min(*real, kLongestWaitMs) : std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
         settle();
     }
+}
+
+void Host::wait_once(int timeout_ms) {
+    auto fds = runtime_->loop.poll_set();
+    auto events = backend_->wait(timeout_ms, fds);
+    ++stats_.wakeups;
+    for (const auto& ev : events) {
+        handle(ev);
+        if (quit_ || !runtime_) return;
+    }
+    if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
+}
+
+bool Host::finish_work(int64_t limit_ms) {
+    const int64_t end = steady_now_ms() + std::max<int64_t>(0, limit_ms);
+    while (runtime_ && !quit_ && runtime_->loop.in_flight() > 0) {
+        const int64_t left = end - steady_now_ms();
+        if (left <= 0) return false;
+        int64_t timeout = left;
+        if (auto real = runtime_->loop.real_wait_ms()) timeout = std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
+        settle();
+    }
+    return true;
 }
 
 void Host::handle(const InputEvent& ev) {

@@ -65,11 +65,15 @@ class Host {
     void run_interactive();
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
-    // Moves the virtual clock on by ms, running everything that falls due on the way. False,
-    // doing nothing, when ms is negative or would take the clock past its last instant.
+    // Moves the virtual clock on by ms, running everything that falls due on the way. Sockets are
+    // not looked at: what comes from outside is taken in only by finish_work(). False, doing
+    // nothing, when ms is negative or would take the clock past its last instant.
     bool advance(int64_t ms);
     // Whether the clock may move on by ms.
     bool can_advance(int64_t ms) const;
+    // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
+    // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
+    bool finish_work(int64_t limit_ms);
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
@@ -93,6 +97,8 @@ class Host {
     void render();
 
   private:
+    // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
+    void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
     void handle_key(const InputEvent& ev);
 
