@@ -149,6 +149,8 @@ void Host::settle() {
         runtime_->stage.mark_dirty();
         if (!runtime_) return;
     }
+    // What ran may have hidden the screen under the finger or put an alert in front of it.
+    runtime_->stage.review_touch();
     if (runtime_->stage.take_dirty()) render();
 }
 
