@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build/respirello-pollini"
@@ -48,6 +49,7 @@ class Service:
             self.process.kill()
             raise AssertionError("first line %r, stderr %r" % (first, self.process.stderr.read()))
         self.port = int(match.group(1))
+        self.requests = 0  # requests sent so far: each writes one access line
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -56,7 +58,15 @@ class Service:
         for line in self.process.stdout:
             self.lines.append(line)
 
+    def settled_lines(self):
+        """Every access line of the requests sent so far (a line may follow its reply)."""
+        deadline = time.monotonic() + 5
+        while len(self.lines) < self.requests and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return list(self.lines)
+
     def get(self, query, path="/floravento/service", method="GET"):
+        self.requests += 1
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         try:
             conn.request(method, path + ("?" + query if query is not None else ""))
@@ -170,22 +180,19 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(status, 200)
 
     def test_access_log_names_requests_never_the_key(self):
-        before = len(self.service.lines)
+        before = len(self.service.settled_lines())
         self.service.get(query(loc="SIC"))
         self.service.get(query(loc="SIC", key=OTHER_KEY))
         self.service.get(query(loc="SIC", key="ffffffffffffffffffffffffffffffff"))
         self.service.get(query(loc="SIC%0D%0Aforged"))
-        deadline = datetime.datetime.now() + datetime.timedelta(seconds=5)
-        while len(self.service.lines) < before + 4 and datetime.datetime.now() < deadline:
-            threading.Event().wait(0.02)
-        lines = self.service.lines[before:]
+        lines = self.service.settled_lines()[before:]
         self.assertEqual(len(lines), 4, lines)
         for line, status in zip(lines, (200, 200, 403, 404)):
             self.assertRegex(line, r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 "GET" '
                                    r'"/floravento/service" loc="SIC[^"]*" t="wpt,r" %d \d+ '
                                    r'[0-9.]+ms\n$' % status)
         self.assertIn(r'loc="SIC\x0d\x0aforged"', lines[3])
-        log = "".join(self.service.lines)
+        log = "".join(self.service.settled_lines())
         for key in (KEY, OTHER_KEY, "ffffffffffffffffffffffffffffffff"):
             self.assertNotIn(key, log)
 
@@ -227,6 +234,7 @@ class ServiceTest(unittest.TestCase):
             finally:
                 sock.close()
 
+        self.service.requests += clients
         threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
         for t in threads:
             t.start()
