@@ -29,6 +29,7 @@ struct HostOptions {
     bool echo_console = true;
     std::string app_name;             // shown on notification banners
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
+    HttpLimits http_limits;           // the platform's time-outs (tests shorten them)
 };
 
 struct HostStats {
