@@ -52,7 +52,7 @@ void PrivacyGate::build() {
         std::make_shared<ImageButton>("assets/avanti_.png", "assets/avanti_over_.png", 126, 48));
     butt_privacy->id = "privacy";
     butt_privacy->set_top_left(d.center_x() - 62, 1550);
-    butt_privacy->on_release = [this] { forward(); };
+    butt_privacy->on_click = [this] { forward(); };
 }
 
 void PrivacyGate::forward() {

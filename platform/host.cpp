@@ -85,10 +85,16 @@ void Host::quit() {
     quit_ = true;
 }
 
-void Host::restart(int64_t closed_ms) {
+bool Host::can_advance(int64_t ms) const {
+    return ms >= 0 && ms <= kLatestSecond * 1000 + 999 - clock_->now_ms();
+}
+
+bool Host::restart(int64_t closed_ms) {
+    if (!can_advance(closed_ms)) return false;
     terminate();
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
+    return true;
 }
 
 bool Host::deliver_next_notification() {
@@ -143,12 +149,14 @@ void Host::settle() {
         runtime_->stage.mark_dirty();
         if (!runtime_) return;
     }
+    // What ran may have hidden the screen under the finger or put an alert in front of it.
+    runtime_->stage.review_touch();
     if (runtime_->stage.take_dirty()) render();
 }
 
-void Host::advance(int64_t ms) {
-    if (!virtual_clock_) return;
-    const int64_t target = virtual_clock_->now_ms() + std::max<int64_t>(0, ms);
+bool Host::advance(int64_t ms) {
+    if (!virtual_clock_ || !can_advance(ms)) return false;
+    const int64_t target = virtual_clock_->now_ms() + ms;
     settle();
     while (runtime_) {
         auto next = runtime_->loop.next_deadline();
@@ -158,6 +166,7 @@ void Host::advance(int64_t ms) {
     }
     virtual_clock_->set(target);
     settle();
+    return true;
 }
 
 void Host::run_interactive() {
