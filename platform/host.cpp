@@ -77,6 +77,7 @@ void Host::terminate() {
     if (!runtime_) return;
     runtime_->raise(SystemEvent::ApplicationExit);
     app_.reset();
+    requests_of_past_launches_ += runtime_->http.started();
     runtime_.reset();
 }
 
@@ -193,6 +194,10 @@ void Host::wait_once(int timeout_ms) {
         if (quit_ || !runtime_) return;
     }
     if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
+}
+
+uint64_t Host::requests_started() const {
+    return requests_of_past_launches_ + (runtime_ ? runtime_->http.started() : 0);
 }
 
 bool Host::finish_work(int64_t limit_ms) {

@@ -75,6 +75,8 @@ class Host {
     // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
     // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
     bool finish_work(int64_t limit_ms);
+    // HTTP requests started since the host's first launch.
+    uint64_t requests_started() const;
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
@@ -118,6 +120,7 @@ class Host {
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
     HostStats stats_;
+    uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
 };

@@ -44,8 +44,4 @@ const nlohmann::json* json_element(const nlohmann::json& value, size_t i) {
     return &value[i];
 }
 
-std::string json_text(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace platform

@@ -1,7 +1,7 @@
 // JSON decoding for what comes from outside: any text, however broken, gives a value or "not
 // JSON", never an exception or a crash. Texts over a size or nesting depth are refused before they
 // are parsed. Access to the value goes through checked helpers that give nothing for a missing
-// member or element.
+// member or element. (Printing a value: dump_json of core/json_bounds.h.)
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,5 @@ bool json_depth_within(std::string_view text, int max_depth);
 const nlohmann::json* json_member(const nlohmann::json& value, const std::string& key);
 // Element i of an array, or nothing.
 const nlohmann::json* json_element(const nlohmann::json& value, size_t i);
-// The value as JSON text for a console line; a text with broken UTF-8 is shown with U+FFFD.
-std::string json_text(const nlohmann::json& value);
 
 }  // namespace platform

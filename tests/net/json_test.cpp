@@ -71,10 +71,4 @@ TEST(Json, CheckedAccessGivesNothingWhereTheShapeDiffers) {
     EXPECT_EQ(json_element(*data, 0), nullptr);                   // an object is no array
 }
 
-TEST(Json, ConsoleTextOfAnyValue) {
-    EXPECT_EQ(json_text(nlohmann::json(false)), "false");
-    EXPECT_EQ(json_text(nlohmann::json("false")), "\"false\"");
-    EXPECT_EQ(json_text(nlohmann::json(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
-}
-
 }  // namespace
