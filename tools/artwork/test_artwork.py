@@ -72,6 +72,26 @@ ASSETS = [
     ("NO_over", "png", 180, 55, True),
     ("radio_off", "png", 36, 36, True),
     ("radio_on", "png", 36, 36, True),
+    ("piu", "png", 30, 30, True),
+    ("piu_over", "png", 30, 30, True),
+    ("deletebtn", "png", 40, 40, True),
+    ("arrow", "png", 35, 35, True),
+    ("salva", "png", 150, 40, True),
+    ("salva_over", "png", 150, 40, True),
+    ("archivio", "png", 150, 40, True),
+    ("archivio_over", "png", 150, 40, True),
+    ("verde_", "png", 32, 32, True),
+    ("giallo_", "png", 32, 32, True),
+    ("rosso_", "png", 32, 32, True),
+]
+
+# Masks of the lists and of the time picker: grey pictures as large as what they mask,
+# white where it shows and black where it is hidden.
+MASKS = [
+    ("mask_archivio", 320, 380),
+    ("mask_archivio@2", 320, 475),
+    ("mask_archivio_", 320, 410),
+    ("maschera_picker", 280, 220),
 ]
 
 # The question pictures: small (480 high; the first question's has an underscore),
@@ -80,6 +100,7 @@ QUESTIONS = {n: [("dom_1_" if n == 1 else f"dom_{n}", 480), (f"dom_{n}@2", 568),
              for n in range(1, 7)}
 ASSETS += [(name, "jpg", 320, h, False) for pictures in QUESTIONS.values() for name, h in pictures]
 
+ASSETS += [(name, "png", w, h, False) for name, w, h in MASKS]
 NAMES = {base for base, *_ in ASSETS}
 
 # Where the question screens put the radio pair: the centre of each radio button at
@@ -157,7 +178,7 @@ class GeneratedAssets(unittest.TestCase):
 
     def test_shapes_are_transparent_around_them(self):
         for base, ext, w, h, see_through in ASSETS:
-            if ext != "png":
+            if ext != "png" or base in dict((m[0], m) for m in MASKS):
                 continue
             with self.subTest(image=base):
                 with Image.open(self.out / f"{base}.{ext}") as im:
@@ -219,6 +240,21 @@ class GeneratedAssets(unittest.TestCase):
         c = on.width // 2
         self.assertLess(on.getpixel((c, c)), 180)
         self.assertGreater(off.getpixel((c, c)), 240)
+
+    def test_masks_show_the_middle_and_hide_the_edges(self):
+        for base, w, h in MASKS:
+            for suffix in ("", "@2x", "@4x"):
+                with self.subTest(mask=base + suffix):
+                    with Image.open(self.out / f"{base}{suffix}.png") as im:
+                        self.assertEqual(im.mode, "L", "a mask is a grey picture")
+                        s = im.width // w
+                        self.assertEqual(im.getpixel((0, 0)), 0)
+                        self.assertEqual(im.getpixel((im.width - 1, im.height // 2)), 0)
+                        self.assertEqual(im.getpixel((im.width // 2, im.height // 2)), 255)
+                        # the rows fade in from the top edge
+                        top = [im.getpixel((im.width // 2, y)) for y in range(0, 20 * s)]
+                        self.assertEqual(top, sorted(top))
+                        self.assertLess(top[3 * s], 128)
 
     def test_mp3_sounds_open_with_sdl_mixer(self):
         sdl = load_library("SDL2-2.0", "SDL2")
