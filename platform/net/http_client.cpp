@@ -21,8 +21,10 @@ struct HttpClient::Transfer {
 };
 
 struct HttpClient::Callbacks {
-    static int socket(CURL*, curl_socket_t fd, int what, void* self, void*) {
-        static_cast<HttpClient*>(self)->watch_socket(fd, what);
+    static int socket(CURL* easy, curl_socket_t fd, int what, void* self, void*) {
+        Transfer* owner = nullptr;
+        if (easy) curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        static_cast<HttpClient*>(self)->watch_socket(owner, fd, what);
         return 0;
     }
     static int timer(CURLM*, long timeout_ms, void* self) {
@@ -98,7 +100,7 @@ HttpClient::~HttpClient() {
     }
     transfers_.clear();
     curl_multi_cleanup(multi_);
-    for (auto& [fd, watch] : sockets_) loop_.unwatch(watch);
+    for (auto& [fd, socket] : sockets_) loop_.unwatch(socket.watch);
     if (timer_) loop_.cancel(*timer_);
 }
 
@@ -158,11 +160,11 @@ void HttpClient::cancel(uint64_t id) {
     }
 }
 
-void HttpClient::watch_socket(int fd, int what) {
+void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
     auto it = sockets_.find(fd);
     if (what == CURL_POLL_REMOVE) {
         if (it != sockets_.end()) {
-            loop_.unwatch(it->second);
+            loop_.unwatch(it->second.watch);
             sockets_.erase(it);
         }
         return;
@@ -170,17 +172,28 @@ void HttpClient::watch_socket(int fd, int what) {
     unsigned events = 0;
     if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= kIoReadable;
     if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= kIoWritable;
+    const uint64_t transfer = owner ? owner->id : 0;
     if (it != sockets_.end()) {
-        loop_.change_watch(it->second, events);
+        loop_.change_watch(it->second.watch, events);
+        it->second.transfer = transfer;
         return;
     }
-    sockets_[fd] = loop_.watch(fd, events, [this, fd](unsigned ready) {
+    WatchId watch = loop_.watch(fd, events, [this, fd](unsigned ready) {
+        // Bytes arriving, even less than a header line, are something: the idle time-out restarts.
+        if (ready & kIoReadable) {
+            auto s = sockets_.find(fd);
+            if (s != sockets_.end()) {
+                auto t = transfers_.find(s->second.transfer);
+                if (t != transfers_.end()) arm_idle(*t->second);
+            }
+        }
         int flags = 0;
         if (ready & kIoReadable) flags |= CURL_CSELECT_IN;
         if (ready & kIoWritable) flags |= CURL_CSELECT_OUT;
         if (ready & kIoError) flags |= CURL_CSELECT_ERR;
         drive(fd, flags);
     });
+    sockets_[fd] = Socket{watch, transfer};
 }
 
 void HttpClient::set_timer(long timeout_ms) {

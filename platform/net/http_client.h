@@ -81,7 +81,7 @@ class HttpClient {
 
     void cancel(uint64_t id);
     bool pending(uint64_t id) const { return transfers_.count(id) > 0; }
-    void watch_socket(int fd, int what);
+    void watch_socket(Transfer* owner, int fd, int what);
     void set_timer(long timeout_ms);
     void drive(int fd, int flags);
     void finish_done();
@@ -91,7 +91,11 @@ class HttpClient {
     EventLoop& loop_;
     HttpLimits limits_;
     void* multi_ = nullptr;  // CURLM*
-    std::map<int, WatchId> sockets_;
+    struct Socket {
+        WatchId watch;
+        uint64_t transfer;  // whose bytes arrive on it
+    };
+    std::map<int, Socket> sockets_;
     std::optional<TimerId> timer_;
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
     uint64_t next_id_ = 1;

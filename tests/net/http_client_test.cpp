@@ -123,13 +123,14 @@ TEST_F(Http, ARefusedConnectionIsATransportFailure) {
 }
 
 TEST_F(Http, TheIdleTimeOutCountsFromTheLastByteNotFromTheStart) {
-    // Eight pieces 150 ms apart: 1.05 s in all, never 300 ms without a byte.
-    const std::string body = R"({"success":true,"pad":"abcdefgh"})";
+    // A few bytes every 100 ms, 1.5 s in all, never 300 ms without a byte; most pieces complete no
+    // header line, so the bytes themselves must count, not what libcurl makes of them.
+    const std::string body = R"({"success":true})";
     std::string whole =
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     std::vector<Step> steps;
-    const size_t piece = whole.size() / 8 + 1;
-    for (size_t i = 0; i < whole.size(); i += piece) steps.push_back({whole.substr(i, piece), 150});
+    const size_t piece = whole.size() / 15 + 1;
+    for (size_t i = 0; i < whole.size(); i += piece) steps.push_back({whole.substr(i, piece), 100});
     FixtureServer server(steps);
     auto r = fetch(server.url() + "/");
     EXPECT_TRUE(r.replied) << r.error;
