@@ -1,10 +1,10 @@
 #include "app/info_screen.h"
 
-#include "app/device_rules.h"
-#include "reminders/reminders.h"
+#include "appkit/device_rules.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 void InfoScreen::build(Group& view) {
@@ -28,7 +28,7 @@ void InfoScreen::build(Group& view) {
 
 void InfoScreen::entered() {
     // Every arrival home re-arms all the reminders from what is stored now.
-    if (ctx_.reminders) ctx_.reminders->arm_on_home_entry();
+    reminders_.arm_on_home_entry();
 }
 
 }  // namespace app

@@ -1,10 +1,11 @@
 #include "app/privacy_gate.h"
 
-#include "app/device_rules.h"
 #include "app/scroll_page_screen.h"
+#include "appkit/device_rules.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 PrivacyGate::PrivacyGate(AppContext& ctx, std::function<void()> accepted)

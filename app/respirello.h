@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
 #include "app/privacy_gate.h"
+#include "appkit/context.h"
 #include "platform/runtime.h"
 #include "platform/widget/tab_bar.h"
+
+namespace reminders {
+class Reminders;
+}
 
 namespace app {
 
@@ -19,7 +23,7 @@ class Respirello final : public platform::Application {
     void start() override;
     std::optional<nlohmann::json> state(const std::string& name) const override;
 
-    AppContext& context() { return ctx_; }
+    appkit::AppContext& context() { return ctx_; }
 
   private:
     void register_screens();
@@ -29,7 +33,7 @@ class Respirello final : public platform::Application {
     void DidReceiveRemoteNotification(const std::string& text,
                                       const std::optional<nlohmann::json>& data, bool foreground);
 
-    AppContext ctx_;
+    appkit::AppContext ctx_;
     std::unique_ptr<reminders::Reminders> reminders_;
     std::unique_ptr<PrivacyGate> gate_;
     std::shared_ptr<platform::TabBar> tab_bar_;

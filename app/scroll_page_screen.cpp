@@ -1,11 +1,12 @@
 #include "app/scroll_page_screen.h"
 
-#include "app/frame.h"
+#include "appkit/frame.h"
 #include "platform/widget/image_button.h"
 #include "platform/widget/scroll_area.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 const ScrollPage& presentazione_page() {

@@ -1,9 +1,10 @@
 #include "app/valuta_screen.h"
 
-#include "app/frame.h"
+#include "appkit/frame.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 const RiskPage& valuta_page() {

@@ -19,19 +19,6 @@ int64_t since_start_us() {
         .count();
 }
 
-struct PushSample {
-    const char* text;
-    const char* data;  // JSON, or null for none
-};
-
-// What the simulator's push shortcut sends, in turn.
-const PushSample kPushSamples[] = {
-    {"Oggi la concentrazione di pollini è alta: tieni a portata di mano il farmaco al bisogno.",
-     nullptr},
-    {"Nuovi contenuti disponibili nella pagina informativa.", R"({"discount": "10"})"},
-    {"Promemoria di prova", R"({"actionSelected": "apri"})"},
-};
-
 }  // namespace
 
 Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory)
@@ -91,6 +78,11 @@ void Host::terminate() {
     runtime_->raise(SystemEvent::ApplicationExit);
     app_.reset();
     runtime_.reset();
+}
+
+void Host::quit() {
+    terminate();
+    quit_ = true;
 }
 
 void Host::restart(int64_t closed_ms) {
@@ -190,8 +182,7 @@ void Host::run_interactive() {
 void Host::handle(const InputEvent& ev) {
     switch (ev.kind) {
         case InputEvent::Kind::Quit:
-            terminate();
-            quit_ = true;
+            quit();
             break;
         case InputEvent::Kind::Touch:
             runtime_->touch_pixels(ev.phase, ev.px, ev.py);
@@ -203,58 +194,11 @@ void Host::handle(const InputEvent& ev) {
 }
 
 void Host::handle_key(const InputEvent& ev) {
-    switch (ev.key) {
-        case SDLK_UNKNOWN:
-            runtime_->stage.mark_dirty();
-            break;
-        case SDLK_p: {
-            const auto& sample = kPushSamples[push_sample_++ % std::size(kPushSamples)];
-            std::optional<nlohmann::json> data;
-            if (sample.data) data = nlohmann::json::parse(sample.data);
-            console_.print(std::string("(simulator: push \"") + sample.text + "\")");
-            runtime_->push.deliver(sample.text, data);
-            runtime_->stage.mark_dirty();
-            break;
-        }
-        case SDLK_n:
-            if (notification_center_->next_due()) {
-                console_.print("(simulator: the clock jumps to the next notification)");
-                deliver_next_notification();
-            } else {
-                console_.print("(simulator: no notification is pending)");
-            }
-            break;
-        case SDLK_l:
-            for (const auto& line : describe_notifications())
-                console_.print("(simulator: " + line + ")");
-            break;
-        case SDLK_r:
-            console_.print("(simulator: restart)");
-            restart();
-            break;
-        case SDLK_s: {
-            auto file =
-                options_.folders.device / ("shot-" + std::to_string(stats_.frames) + ".png");
-            std::string error;
-            if (shot(file, &error))
-                console_.print("(simulator: screenshot " + file.string() + ")");
-            else
-                console_.print("(simulator: screenshot failed: " + error + ")");
-            break;
-        }
-        case SDLK_ESCAPE:
-            terminate();
-            quit_ = true;
-            break;
-        case SDLK_h:
-        case SDLK_F1:
-            console_.print(
-                "(simulator: mouse = finger; P push message; N jump to the next notification; "
-                "L list notifications; R restart; S screenshot; Esc quit)");
-            break;
-        default:
-            break;
+    if (ev.key == SDLK_UNKNOWN) {
+        runtime_->stage.mark_dirty();  // the window was exposed or resized
+        return;
     }
+    if (key_handler_) key_handler_(*this, ev);
 }
 
 bool Host::shot(const std::filesystem::path& file, std::string* error) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct HostStats {
     std::vector<int64_t> frame_us;  // how long each frame took to draw and present
 };
 
+class Host;
+
+// What a key pressed at the simulator's keyboard does: the host has no shortcuts of its own.
+using KeyHandler = std::function<void(Host&, const InputEvent&)>;
+
 class Host {
   public:
     Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
@@ -48,6 +54,9 @@ class Host {
     // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
     // and what falls due meanwhile is delivered while it is closed.
     void restart(int64_t closed_ms = 0);
+    // Ends the launch and the interactive run.
+    void quit();
+    void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
     bool running() const { return static_cast<bool>(app_); }
 
     // For a person: wait for input or the next deadline, until the app is closed.
@@ -97,7 +106,7 @@ class Host {
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
     HostStats stats_;
-    int push_sample_ = 0;
+    KeyHandler key_handler_;
     bool quit_ = false;
 };
 
