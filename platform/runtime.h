@@ -18,6 +18,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
+#include "platform/geo/position_services.h"
 #include "platform/notify/local_notifications.h"
 #include "platform/notify/notification_banner.h"
 #include "platform/notify/push_client.h"
@@ -32,7 +33,7 @@ class Runtime {
   public:
     Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
             const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
-            Settings settings, NotificationCenter& notification_center);
+            Settings settings, NotificationCenter& notification_center, geo::GeoDevice& geo_device);
 
     const Clock& clock;
     Console& console;
@@ -41,6 +42,8 @@ class Runtime {
     const Folders folders;
     const Settings settings;
     EventLoop loop;
+    // The device's position and the reverse geocoder; map views ask through it.
+    geo::PositionServices position;
     Stage stage;
     Display display;
     SceneManager scenes;

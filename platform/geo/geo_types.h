@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::geo {
 
@@ -15,6 +17,9 @@ struct LatLon {
 // A position a phone could report: both numbers finite, the latitude within ±90 and the longitude
 // within ±180.
 bool valid(const LatLon& p);
+// "LAT,LON" (or the two numbers apart, with a space) in decimal degrees; nothing unless the whole
+// text is two numbers making a valid position.
+std::optional<LatLon> parse_lat_lon(std::string_view text);
 
 // An axis-aligned box in longitude and latitude; an empty box contains nothing.
 struct GeoBox {

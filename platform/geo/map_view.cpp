@@ -13,6 +13,7 @@ namespace {
 constexpr Color kSea{170, 211, 223, 255};
 constexpr Color kGrid{120, 170, 190, 110};
 constexpr Color kLand{242, 239, 233, 255};
+constexpr Color kGridOnLand{200, 190, 175, 70};
 constexpr Color kCoast{120, 160, 180, 255};
 constexpr Color kProvinceBorder{200, 190, 185, 255};
 constexpr Color kRegionBorder{150, 120, 150, 255};
@@ -36,9 +37,9 @@ double ease(double t) {
 }  // namespace
 
 double grid_step(double span) {
-    static const double kSteps[] = {0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02,
-                                    0.05,   0.1,    0.2,    0.5,   1,     2,     5,     10,
-                                    15,     30,     45,     90};
+    static const double kSteps[] = {0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001, 0.002,
+                                    0.005,   0.01,    0.02,    0.05,   0.1,    0.2,    0.5,   1,
+                                    2,       5,       10,      15,     30,     45,     90};
     if (!(span > 0)) return 90;
     for (double s : kSteps)
         if (span / s <= 10) return s;
@@ -131,30 +132,30 @@ void MapView::set_region(MapRegion region, bool animated) {
 }
 
 uint64_t MapView::keep(PositionServices::Ticket ticket) {
-    const uint64_t id = next_request_++;
-    pending_[id] = std::move(ticket);
-    return id;
+    const uint64_t request = next_request_++;
+    pending_[request] = std::move(ticket);
+    return request;
 }
 
 void MapView::request_location(std::function<void(const LocationAnswer&)> done) {
-    const uint64_t id = next_request_;
-    keep(services_.locate([this, id, done = std::move(done)](const LocationAnswer& a) {
+    const uint64_t request = next_request_;
+    keep(services_.locate([this, request, done = std::move(done)](const LocationAnswer& a) {
         if (a.position) {
             user_ = a.position;
             changed();
         }
-        auto self = std::move(pending_[id]);  // held until the callback returns
-        pending_.erase(id);
+        auto self = std::move(pending_[request]);  // held until the callback returns
+        pending_.erase(request);
         if (done) done(a);
     }));
 }
 
 void MapView::nearest_address(LatLon position, std::function<void(const AddressAnswer&)> done) {
-    const uint64_t id = next_request_;
+    const uint64_t request = next_request_;
     keep(services_.reverse_geocode(position,
-                                   [this, id, done = std::move(done)](const AddressAnswer& a) {
-                                       auto self = std::move(pending_[id]);
-                                       pending_.erase(id);
+                                   [this, request, done = std::move(done)](const AddressAnswer& a) {
+                                       auto self = std::move(pending_[request]);
+                                       pending_.erase(request);
                                        if (done) done(a);
                                    }));
 }
@@ -162,7 +163,8 @@ void MapView::nearest_address(LatLon position, std::function<void(const AddressA
 void MapView::draw(Painter& painter, const Transform& world) const {
     const Rect r = world.map(local_bounds());
     if (r.empty()) return;
-    painter.canvas(key_, version_, r, [this](PixelBuffer& b) { paint(b); }, world.alpha);
+    painter.canvas(
+        key_, version_, r, [this](PixelBuffer& b) { paint(b); }, world.alpha);
 }
 
 void MapView::paint(PixelBuffer& b) const {
@@ -174,27 +176,31 @@ void MapView::paint(PixelBuffer& b) const {
     cam.scale *= px_per_unit;
     Rasterizer ras(b.width, b.height);
 
-    // The grid: meridians and parallels at a round step, under the land.
-    const LatLon nw = from_view(cam, W, H, {0, 0});
-    const LatLon se = from_view(cam, W, H, {W, H});
-    const double lon_span = std::min(360.0, W / cam.scale * 360);
-    const double lat_span = std::max(1e-9, nw.lat - se.lat);
-    const double line = std::max(1.0, px_per_unit * 0.75);
-    const double lat_step = grid_step(lat_span), lon_step = grid_step(lon_span);
-    for (double lat = std::ceil(se.lat / lat_step) * lat_step; lat <= nw.lat; lat += lat_step) {
-        const double y = to_view(cam, W, H, {lat, 0}).y;
-        ras.stroke(0, y, W, y, line);
-    }
-    const double west = from_mercator({cam.center.x - W / 2 / cam.scale, 0}).lon;
-    const double first = std::ceil(west / lon_step) * lon_step;
-    const int count = static_cast<int>(std::min(400.0, lon_span / lon_step + 1));
-    for (int i = 0; i <= count; ++i) {
-        const double lon = first + i * lon_step;
-        const double x = W / 2 + wrap_unit((lon + 180) / 360 - cam.center.x) * cam.scale;
-        if (x < -line || x > W + line) continue;
-        ras.stroke(x, 0, x, H, line);
-    }
-    ras.composite(b, kGrid);
+    // The grid: meridians and parallels at a round step, over the sea and, fainter, over the
+    // land, so even a view of land alone shows its scale and its moves.
+    auto grid = [&](Color color) {
+        const LatLon nw = from_view(cam, W, H, {0, 0});
+        const LatLon se = from_view(cam, W, H, {W, H});
+        const double lon_span = std::min(360.0, W / cam.scale * 360);
+        const double lat_span = std::max(1e-9, nw.lat - se.lat);
+        const double line = std::max(1.0, px_per_unit * 0.75);
+        const double lat_step = grid_step(lat_span), lon_step = grid_step(lon_span);
+        for (double lat = std::ceil(se.lat / lat_step) * lat_step; lat <= nw.lat; lat += lat_step) {
+            const double line_y = to_view(cam, W, H, {lat, 0}).y;
+            ras.stroke(0, line_y, W, line_y, line);
+        }
+        const double west = from_mercator({cam.center.x - W / 2 / cam.scale, 0}).lon;
+        const double first = std::ceil(west / lon_step) * lon_step;
+        const int count = static_cast<int>(std::min(400.0, lon_span / lon_step + 1));
+        for (int i = 0; i <= count; ++i) {
+            const double lon = first + i * lon_step;
+            const double line_x = W / 2 + wrap_unit((lon + 180) / 360 - cam.center.x) * cam.scale;
+            if (line_x < -line || line_x > W + line) continue;
+            ras.stroke(line_x, 0, line_x, H, line);
+        }
+        ras.composite(b, color);
+    };
+    grid(kGrid);
 
     // What of the boundaries lies in view, in pixels.
     const double half_w = W / 2 / cam.scale, half_h = H / 2 / cam.scale;
@@ -226,6 +232,7 @@ void MapView::paint(PixelBuffer& b) const {
         }
     }
     ras.composite(b, kLand);
+    grid(kGridOnLand);
 
     auto strokes = [&](EdgeKind kind, double w, Color color) {
         const double margin = w + 1;

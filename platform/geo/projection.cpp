@@ -42,8 +42,11 @@ Camera fit(const MapRegion& region, double width, double height) {
     if (!sanitise(r)) r = MapRegion{{0, 0}, {2 * kMaxMercatorLat, 360}};
     const double north = std::min(kMaxMercatorLat, r.center.lat + r.span.lat_delta / 2);
     const double south = std::max(-kMaxMercatorLat, r.center.lat - r.span.lat_delta / 2);
+    // The centre stays in the middle, so the half of the span that is taller on the map
+    // decides the scale.
+    const double mid = to_mercator(r.center).y;
     const double tall =
-        std::max(1e-12, to_mercator({south, 0}).y - to_mercator({north, 0}).y);
+        2 * std::max({1e-12, mid - to_mercator({north, 0}).y, to_mercator({south, 0}).y - mid});
     const double wide = r.span.lon_delta / 360;
     const double w = std::max(1.0, width), h = std::max(1.0, height);
     return {to_mercator(r.center), std::min(w / wide, h / tall)};
@@ -77,7 +80,8 @@ Camera interpolate(const Camera& from, const Camera& to, double t) {
     double x = from.center.x + dx * t;
     x -= std::floor(x);
     const double y = from.center.y + (to.center.y - from.center.y) * t;
-    const double scale = std::exp(std::log(from.scale) + (std::log(to.scale) - std::log(from.scale)) * t);
+    const double scale =
+        std::exp(std::log(from.scale) + (std::log(to.scale) - std::log(from.scale)) * t);
     return {{x, y}, scale};
 }
 

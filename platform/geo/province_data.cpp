@@ -83,8 +83,7 @@ struct Decoder {
     }
 
     bool position(const json& p, Point& out, const std::string& where) {
-        if (!p.is_array() || p.size() < 2 || p.size() > 4 || !p[0].is_number() ||
-            !p[1].is_number())
+        if (!p.is_array() || p.size() < 2 || p.size() > 4 || !p[0].is_number() || !p[1].is_number())
             return fail(where + ": a position is not [longitude, latitude]");
         out.lon = p[0].get<double>();
         out.lat = p[1].get<double>();
@@ -216,11 +215,6 @@ void classify_edges(ProvinceSet& set) {
 }
 
 }  // namespace
-
-bool valid(const LatLon& p) {
-    return std::isfinite(p.lat) && std::isfinite(p.lon) && std::abs(p.lat) <= 90 &&
-           std::abs(p.lon) <= 180;
-}
 
 std::optional<ProvinceSet> decode_provinces(std::string_view bytes, std::string* error,
                                             const DecodeLimits& limits) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace platform::geo {
 
@@ -41,7 +42,7 @@ void Rasterizer::clipped_edge(double x0, double y0, double x1, double y1) {
         }
     }
     cuts[n++] = 1;
-    std::sort(cuts, cuts + n);
+    if (n == 4 && cuts[1] > cuts[2]) std::swap(cuts[1], cuts[2]);
     for (int i = 0; i + 1 < n; ++i) {
         const double ta = cuts[i], tb = cuts[i + 1];
         if (tb <= ta) continue;
@@ -117,11 +118,11 @@ void Rasterizer::stroke(double x0, double y0, double x1, double y1, double w) {
     const double ux = dx / len * w / 2, uy = dy / len * w / 2;
     const double ax = x0 - ux, ay = y0 - uy, bx = x1 + ux, by = y1 + uy;
     const double nx = -uy, ny = ux;
-    const double q[4][2] = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny},
-                            {ax - nx, ay - ny}};
+    const double q[4][2] = {
+        {ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
     // Always the same turning, so overlapping strokes add up and count once.
-    const double turn = (q[1][0] - q[0][0]) * (q[2][1] - q[0][1]) -
-                        (q[1][1] - q[0][1]) * (q[2][0] - q[0][0]);
+    const double turn =
+        (q[1][0] - q[0][0]) * (q[2][1] - q[0][1]) - (q[1][1] - q[0][1]) * (q[2][0] - q[0][0]);
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         if (turn >= 0)
@@ -151,7 +152,7 @@ void Rasterizer::composite(PixelBuffer& out, Color color) {
     for (int y = std::max(0, min_row_); y <= max_row_ && y < height_; ++y) {
         float* line = &cover_[static_cast<size_t>(y) * stride];
         if (y < h) {
-            uint32_t* row = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch;
+            uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch;
             float acc = 0;
             for (int x = 0; x < w; ++x) {
                 acc += line[x];
@@ -159,10 +160,9 @@ void Rasterizer::composite(PixelBuffer& out, Color color) {
                 if (c <= 0.002f) continue;
                 const uint32_t p = row[x];
                 auto mix = [c](uint32_t under, uint8_t over) {
-                    return static_cast<uint32_t>(std::lround(static_cast<float>(under) +
-                                                             (static_cast<float>(over) -
-                                                              static_cast<float>(under)) *
-                                                                 c));
+                    return static_cast<uint32_t>(
+                        std::lround(static_cast<float>(under) +
+                                    (static_cast<float>(over) - static_cast<float>(under)) * c));
                 };
                 row[x] = 0xFF000000u | (mix((p >> 16) & 0xFF, color.r) << 16) |
                          (mix((p >> 8) & 0xFF, color.g) << 8) | mix(p & 0xFF, color.b);
@@ -175,9 +175,10 @@ void Rasterizer::composite(PixelBuffer& out, Color color) {
 }
 
 void Rasterizer::clear(PixelBuffer& out, Color color) {
-    const uint32_t px = 0xFF000000u | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    const uint32_t px =
+        0xFF000000u | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
     for (int y = 0; y < out.height; ++y) {
-        uint32_t* row = out.pixels + static_cast<ptrdiff_t>(y) * out.pitch;
+        uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch;
         std::fill(row, row + out.width, px);
     }
 }

@@ -19,7 +19,8 @@ bool inside_ring(const Ring& ring, double lon, double lat) {
     const auto& p = ring.points;
     for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
         if ((p[i].lat > lat) != (p[j].lat > lat)) {
-            const double x = p[j].lon + (lat - p[j].lat) * (p[i].lon - p[j].lon) / (p[i].lat - p[j].lat);
+            const double x =
+                p[j].lon + (lat - p[j].lat) * (p[i].lon - p[j].lon) / (p[i].lat - p[j].lat);
             if (lon < x) in = !in;
         }
     }
@@ -69,7 +70,8 @@ ReverseGeocoder::ReverseGeocoder(ProvinceSet provinces, std::string country,
         const GeoBox& pb = set_.provinces[i].box;
         const double widest = std::max(std::abs(pb.min_lat), std::abs(pb.max_lat)) + pad_lat;
         const double pad_lon =
-            kOutlineToleranceKm / (kKmPerDegreeLon * std::max(0.01, std::cos(std::min(89.0, widest) * M_PI / 180)));
+            kOutlineToleranceKm /
+            (kKmPerDegreeLon * std::max(0.01, std::cos(std::min(89.0, widest) * M_PI / 180)));
         for (int r = row(pb.min_lat - pad_lat); r <= row(pb.max_lat + pad_lat); ++r)
             for (int c = col(pb.min_lon - pad_lon); c <= col(pb.max_lon + pad_lon); ++c)
                 cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
