@@ -53,11 +53,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto t = Clock::now();
-    auto bytes = platform::read_file(argv[1]);
     std::string error;
+    auto bytes = platform::read_file(argv[1], DecodeLimits{}.max_bytes, &error);
     auto set = bytes ? decode_provinces(*bytes, &error) : std::nullopt;
     if (!set) {
-        std::fprintf(stderr, "geo_bench: %s\n", bytes ? error.c_str() : "cannot read the file");
+        std::fprintf(stderr, "geo_bench: %s\n", error.c_str());
         return 1;
     }
     ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");

@@ -31,9 +31,10 @@ std::optional<std::string> GeoDevice::take_geocode_error() {
 std::shared_ptr<const ReverseGeocoder> GeoDevice::geocoder(std::string* error) {
     if (!loaded_) {
         loaded_ = true;
-        auto bytes = read_file(data_.file);
+        std::string why;
+        auto bytes = read_file(data_.file, DecodeLimits{}.max_bytes, &why);
         if (!bytes) {
-            load_error_ = "the boundary file cannot be read";
+            load_error_ = "the boundary file cannot be read (" + why + ")";
         } else if (auto set = decode_provinces(*bytes, &load_error_)) {
             geocoder_ = std::make_shared<const ReverseGeocoder>(std::move(*set), data_.country,
                                                                 data_.country_code);

@@ -14,9 +14,9 @@ namespace geo_test {
 
 inline const platform::geo::ReverseGeocoder& italy() {
     static const std::shared_ptr<const platform::geo::ReverseGeocoder> geocoder = [] {
-        auto bytes = platform::read_file(RESPIRELLO_GEO_DATA);
-        EXPECT_TRUE(bytes.has_value());
         std::string error;
+        auto bytes = platform::read_file(RESPIRELLO_GEO_DATA, 1u << 24, &error);
+        EXPECT_TRUE(bytes.has_value()) << error;
         auto set = platform::geo::decode_provinces(bytes.value_or(""), &error);
         EXPECT_TRUE(set.has_value()) << error;
         return std::make_shared<const platform::geo::ReverseGeocoder>(
