@@ -32,7 +32,7 @@ struct HostOptions {
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
     geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
     std::optional<geo::LatLon> position;  // the device's position; nothing: no location
-    HttpLimits http_limits;           // the platform's time-outs (tests shorten them)
+    HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
 };
 
 struct HostStats {

@@ -34,8 +34,8 @@ class Runtime {
   public:
     Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
             const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
-            Settings settings, NotificationCenter& notification_center,
-            geo::GeoDevice& geo_device, HttpLimits http_limits = {});
+            Settings settings, NotificationCenter& notification_center, geo::GeoDevice& geo_device,
+            HttpLimits http_limits = {});
 
     const Clock& clock;
     Console& console;
