@@ -39,6 +39,7 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         real_clock_ = rc.get();
         clock_ = std::move(rc);
     }
+    geo_device_ = std::make_unique<geo::GeoDevice>(options_.boundaries, options_.position);
     notification_center_ = std::make_unique<NotificationCenter>(
         console_, options_.folders.device / "notifications.json");
     if (backend_->windowed()) {
@@ -67,9 +68,9 @@ Host::~Host() {
 void Host::launch() {
     // What fell due while the app was not running was shown by the device alone.
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
-    runtime_ =
-        std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device, metrics_,
-                                  options_.folders, options_.settings, *notification_center_);
+    runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
+                                         metrics_, options_.folders, options_.settings,
+                                         *notification_center_, *geo_device_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
     runtime_->stage.on_text_input = [this](const std::optional<Rect>& area) {
         backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
@@ -83,6 +84,7 @@ void Host::terminate() {
     if (!runtime_) return;
     runtime_->raise(SystemEvent::ApplicationExit);
     app_.reset();
+    requests_of_past_launches_ += runtime_->http.started();
     runtime_.reset();
     backend_->set_text_input(std::nullopt);
 }
@@ -110,10 +112,16 @@ void Host::quit() {
     quit_ = true;
 }
 
-void Host::restart(int64_t closed_ms) {
+bool Host::can_advance(int64_t ms) const {
+    return ms >= 0 && ms <= kLatestSecond * 1000 + 999 - clock_->now_ms();
+}
+
+bool Host::restart(int64_t closed_ms) {
+    if (!can_advance(closed_ms)) return false;
     terminate();
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
+    return true;
 }
 
 bool Host::deliver_next_notification() {
@@ -173,9 +181,9 @@ void Host::settle() {
     if (runtime_->stage.take_dirty()) render();
 }
 
-void Host::advance(int64_t ms) {
-    if (!virtual_clock_) return;
-    const int64_t target = virtual_clock_->now_ms() + std::max<int64_t>(0, ms);
+bool Host::advance(int64_t ms) {
+    if (!virtual_clock_ || !can_advance(ms)) return false;
+    const int64_t target = virtual_clock_->now_ms() + ms;
     settle();
     while (runtime_) {
         auto next = runtime_->loop.next_deadline();
@@ -185,6 +193,7 @@ void Host::advance(int64_t ms) {
     }
     virtual_clock_->set(target);
     settle();
+    return true;
 }
 
 void Host::run_interactive() {
@@ -213,15 +222,20 @@ void Host::wait_once(int timeout_ms) {
     if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
 }
 
+uint64_t Host::requests_started() const {
+    return requests_of_past_launches_ + (runtime_ ? runtime_->http.started() : 0);
+}
+
 bool Host::finish_work(int64_t limit_ms) {
     const int64_t end = steady_now_ms() + std::max<int64_t>(0, limit_ms);
-    while (runtime_ && !quit_ && runtime_->loop.in_flight() > 0) {
+    while (runtime_ && !quit_) {
+        settle();  // what is due now first: a failure posted to the loop ends its work there
+        if (!runtime_ || runtime_->loop.in_flight() == 0) return true;
         const int64_t left = end - steady_now_ms();
         if (left <= 0) return false;
         int64_t timeout = left;
         if (auto real = runtime_->loop.real_wait_ms()) timeout = std::min(timeout, *real);
         wait_once(static_cast<int>(timeout));
-        settle();
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
+#include "platform/geo/position_services.h"
 #include "platform/notify/notification_center.h"
 #include "platform/runtime.h"
 
@@ -29,6 +30,9 @@ struct HostOptions {
     bool echo_console = true;
     std::string app_name;             // shown on notification banners
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
+    geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
+    std::optional<geo::LatLon> position;  // the device's position; nothing: no location
+    HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
 };
 
 struct HostStats {
@@ -53,7 +57,9 @@ class Host {
     void terminate();
     // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
     // and what falls due meanwhile is delivered while it is closed.
-    void restart(int64_t closed_ms = 0);
+    // False, doing nothing, when closed_ms is negative or would take the clock past its last
+    // instant (kLatestSecond).
+    bool restart(int64_t closed_ms = 0);
     // Ends the launch and the interactive run.
     void quit();
     void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
@@ -64,17 +70,24 @@ class Host {
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
     // Moves the virtual clock on by ms, running everything that falls due on the way. Sockets are
-    // not looked at: what comes from outside is taken in only by finish_work().
-    void advance(int64_t ms);
+    // not looked at: what comes from outside is taken in only by finish_work(). False, doing
+    // nothing, when ms is negative or would take the clock past its last instant.
+    bool advance(int64_t ms);
+    // Whether the clock may move on by ms.
+    bool can_advance(int64_t ms) const;
     // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
     // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
     bool finish_work(int64_t limit_ms);
+    // HTTP requests started since the host's first launch.
+    uint64_t requests_started() const;
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
     bool deliver_next_notification();
 
     NotificationCenter& notifications() { return *notification_center_; }
+    // The device's position services; they outlive launches.
+    geo::GeoDevice& geo() { return *geo_device_; }
     // The pending and delivered notifications and the badge, as lines for a person.
     std::vector<std::string> describe_notifications() const;
 
@@ -109,6 +122,7 @@ class Host {
     RealClock* real_clock_ = nullptr;
     Console console_;
     std::unique_ptr<NotificationCenter> notification_center_;
+    std::unique_ptr<geo::GeoDevice> geo_device_;
     std::unique_ptr<Audio> audio_;
     DisplayMetrics metrics_;
     std::unique_ptr<Fonts> fonts_;
@@ -116,6 +130,7 @@ class Host {
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
     HostStats stats_;
+    uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
 };

@@ -4,7 +4,8 @@ namespace platform {
 
 Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,
                  const DeviceProfile& device_, const DisplayMetrics& metrics, Folders folders_,
-                 Settings settings_, NotificationCenter& notification_center)
+                 Settings settings_, NotificationCenter& notification_center,
+                 geo::GeoDevice& geo_device, HttpLimits http_limits)
     : clock(clock_),
       console(console_),
       audio(audio_),
@@ -12,12 +13,17 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       folders(std::move(folders_)),
       settings(std::move(settings_)),
       loop(clock_),
+      http(loop, http_limits),
+      position(loop, geo_device),
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
       alerts(display, stage.alerts()),
       banner(display, stage.system(), loop),
       notifications(notification_center, loop, clock_) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
+    push.on_refused = [this](const std::string& why) {
+        console.print("(simulator: push message refused: " + why + ")");
+    };
     // What the phone itself does for a notification that arrives while the app is open.
     notifications.present = [this](const LocalNotification& n) {
         if (auto sound = notification_sound(n.payload.sound)) audio.play(audio.load(*sound));

@@ -32,6 +32,8 @@ class SdlPainter final : public Painter {
     void image(const std::string& path, const Rect& r, float alpha) override;
     void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                    float alpha) override;
+    void canvas(uint64_t key, uint64_t version, const Rect& r,
+                const std::function<void(PixelBuffer&)>& paint, float alpha) override;
     void push_clip(const Rect& r) override;
     void pop_clip() override;
     // A masked group is drawn into a layer of the mask's size, whose pixels are then let through
@@ -82,6 +84,10 @@ class SdlPainter final : public Painter {
     std::map<std::string, Cached> images_;
     std::map<std::tuple<std::string, int, int, uint32_t>, Cached> texts_;
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> gradients_;
+    struct Canvas : Cached {
+        uint64_t version = 0;
+    };
+    std::map<uint64_t, Canvas> canvases_;
     std::vector<SDL_Rect> clips_;
     // While drawing into a mask's layer: where that layer's top left lies in the frame's pixels.
     float offset_x_ = 0, offset_y_ = 0;

@@ -72,6 +72,59 @@ ASSETS = [
     ("NO_over", "png", 180, 55, True),
     ("radio_off", "png", 36, 36, True),
     ("radio_on", "png", 36, 36, True),
+    ("piu", "png", 30, 30, True),
+    ("piu_over", "png", 30, 30, True),
+    ("deletebtn", "png", 40, 40, True),
+    ("arrow", "png", 35, 35, True),
+    ("salva", "png", 150, 40, True),
+    ("salva_over", "png", 150, 40, True),
+    ("archivio", "png", 150, 40, True),
+    ("archivio_over", "png", 150, 40, True),
+    ("verde_", "png", 32, 32, True),
+    ("giallo_", "png", 32, 32, True),
+    ("rosso_", "png", 32, 32, True),
+]
+
+# The pollen board: the screen puts the 20 x 20 dot of each row with its top edge at
+# the row's y and centred at the level columns' x, the 25 x 25 trend sign at x 270.
+BOARD_ROWS = (124, 156, 191, 227, 261, 297, 330, 365, 400, 435, 470)
+BOARD_LEVELS_X = (125, 155, 187, 220)
+BOARD_TREND_X = 270
+ASSETS += [("Regioni", "jpg", 320, 568, False), ("pallino", "png", 20, 20, True),
+           ("freccia_su", "png", 25, 25, True), ("freccia_giu", "png", 25, 25, True),
+           ("uguale", "png", 25, 25, True)]
+
+# The region map: twenty buttons of 143 x 33 in two columns (left edges 10 and 165), rows
+# from 95 every 35, down the left column and then the right; two pressed images end in
+# lower case.
+REGION_BUTTONS = [
+    ("ABRUZZO", "ABRUZZO_OVER"), ("BASILICATA", "BASILICATA_OVER"), ("CALABRIA", "CALABRIA_OVER"),
+    ("CAMPANIA", "CAMPANIA_OVER"), ("EMILIA", "EMILIA_OVER"), ("FRIULI", "FRIULI_OVER"),
+    ("LAZIO", "LAZIO_OVER"), ("LIGURIA", "LIGURIA_OVER"), ("LOMBARDIA", "LOMBARDIA_over"),
+    ("MARCHE", "MARCHE_over"), ("MOLISE", "MOLISE_OVER"), ("PIEMONTE", "PIEMONTE_OVER"),
+    ("PUGLIA", "PUGLIA_OVER"), ("SARDEGNA", "SARDEGNA_OVER"), ("SICILIA", "SICILIA_OVER"),
+    ("TOSCANA", "TOSCANA_OVER"), ("TRENTINO", "TRENTINO_OVER"), ("UMBRIA", "UMBRIA_OVER"),
+    ("VALLE", "VALLE_OVER"), ("VENETO", "VENETO_OVER"),
+]
+REGION_BOXES = [(10 + 155 * (i // 10), 95 + 35 * (i % 10)) for i in range(20)]
+ASSETS += [(name, "png", 143, 33, True) for pair in REGION_BUTTONS for name in pair]
+ASSETS += [("REGIONI_nuova", "jpg", 320, 568, False), ("mod_selezione@2", "jpg", 320, 512, False)]
+MAP_PALETTE = ("#7FCFC4", "#9CC3E6", "#B7DDA0", "#F3D58A", "#E9B3C8")
+
+# The mode choice: radio buttons 36 wide with their left edge at x 45, at content rows 200
+# and 290; the picture is centred on content areas 480 to 570 high (24 units lower on some
+# screens), so each button lies, in the picture's rows, within these ranges (its centre
+# whether the row is its top or its middle).
+MODE_RADIO_X = 63
+MODE_RADIO_ROWS = ((171, 234), (261, 324))
+
+# Masks of the lists and of the time picker: grey pictures as large as what they mask,
+# white where it shows and black where it is hidden.
+MASKS = [
+    ("mask_archivio", 320, 380),
+    ("mask_archivio@2", 320, 475),
+    ("mask_archivio_", 320, 410),
+    ("maschera_picker", 280, 220),
 ]
 
 # The question pictures: small (480 high; the first question's has an underscore),
@@ -80,6 +133,7 @@ QUESTIONS = {n: [("dom_1_" if n == 1 else f"dom_{n}", 480), (f"dom_{n}@2", 568),
              for n in range(1, 7)}
 ASSETS += [(name, "jpg", 320, h, False) for pictures in QUESTIONS.values() for name, h in pictures]
 
+ASSETS += [(name, "png", w, h, False) for name, w, h in MASKS]
 NAMES = {base for base, *_ in ASSETS}
 
 # Where the question screens put the radio pair: the centre of each radio button at
@@ -157,7 +211,7 @@ class GeneratedAssets(unittest.TestCase):
 
     def test_shapes_are_transparent_around_them(self):
         for base, ext, w, h, see_through in ASSETS:
-            if ext != "png":
+            if ext != "png" or base in dict((m[0], m) for m in MASKS):
                 continue
             with self.subTest(image=base):
                 with Image.open(self.out / f"{base}.{ext}") as im:
@@ -219,6 +273,80 @@ class GeneratedAssets(unittest.TestCase):
         c = on.width // 2
         self.assertLess(on.getpixel((c, c)), 180)
         self.assertGreater(off.getpixel((c, c)), 240)
+
+    def test_board_names_each_row_and_column_where_the_screen_puts_them(self):
+        grey = on_white(self.out / "Regioni@2.jpg")
+
+        def inked_rows(box, dark=120):
+            strip = grey.crop(tuple(2 * v for v in box))
+            return [r / 2 for r in range(strip.height)
+                    if strip.crop((0, r, strip.width, r + 1)).getextrema()[0] < dark]
+
+        for y in BOARD_ROWS:
+            with self.subTest(row=y):
+                # the taxon's name (and its scientific name) centred on the row's dots
+                inked = inked_rows((4, y - 8, BOARD_LEVELS_X[0] - 14, y + 28))
+                self.assertTrue(inked, "no taxon named on this row")
+                self.assertLess(abs((inked[0] + inked[-1]) / 2 - 18), 5)
+                # nothing dark where the dots and the sign go
+                for x in BOARD_LEVELS_X:
+                    self.assertGreater(grey.crop((2 * (x - 8), 2 * (y + 2), 2 * (x + 8), 2 * (y + 18))).getextrema()[0], 180)
+        # a heading over each level column and over the trend, above the first row
+        for x in BOARD_LEVELS_X + (BOARD_TREND_X,):
+            with self.subTest(column=x):
+                self.assertTrue(inked_rows((x - 6, 70, x + 12, BOARD_ROWS[0] - 6), dark=150))
+        # the trend signs differ from one another and from the dot
+        signs = [on_white(self.out / f"{n}.png") for n in ("freccia_su", "freccia_giu", "uguale")]
+        for a, b in ((0, 1), (0, 2), (1, 2)):
+            self.assertGreater(mean_difference(signs[a], signs[b]), 8)
+
+    def test_region_map_leaves_the_buttons_places_plain_and_draws_the_regions_below(self):
+        with Image.open(self.out / "REGIONI_nuova.jpg") as im:
+            grey = im.convert("L")
+            rgb = im.convert("RGB")
+        for (x, y), (name, _) in zip(REGION_BOXES, REGION_BUTTONS):
+            with self.subTest(button=name):
+                lo, hi = grey.crop((x + 1, y + 1, x + 142, y + 32)).getextrema()
+                self.assertLessEqual(hi - lo, 12, "something drawn where the button lies")
+        # the map: land in the palette's colours below the last row of buttons
+        foot = rgb.crop((150, 450, 314, 566))
+        seen = set()
+        for colour in MAP_PALETTE:
+            target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+            if any(max(abs(p[i] - target[i]) for i in range(3)) < 14 for p in foot.getdata()):
+                seen.add(colour)
+        self.assertGreaterEqual(len(seen), 4, "the regions are not drawn in their colours")
+
+    def test_region_buttons_show_their_pressed_state(self):
+        for normal, pressed in REGION_BUTTONS:
+            with self.subTest(button=normal):
+                a, b = on_white(self.out / f"{normal}@2.png"), on_white(self.out / f"{pressed}@2.png")
+                self.assertGreater(mean_difference(a, b), 20)
+                self.assertLess(a.getextrema()[0], 100, "no name on the button")
+
+    def test_modes_are_named_beside_their_radio_buttons(self):
+        grey = on_white(self.out / "mod_selezione@2.jpg")
+        for lo, hi in MODE_RADIO_ROWS:
+            with self.subTest(rows=(lo, hi)):
+                under = grey.crop((MODE_RADIO_X - 18, lo - 18, MODE_RADIO_X + 18, hi + 18))
+                self.assertGreater(under.getextrema()[0], 180, "something dark where the radio button lies")
+                beside = grey.crop((MODE_RADIO_X + 24, lo, 300, hi))
+                self.assertLess(beside.getextrema()[0], 110, "the mode is not named beside its radio button")
+
+    def test_masks_show_the_middle_and_hide_the_edges(self):
+        for base, w, h in MASKS:
+            for suffix in ("", "@2x", "@4x"):
+                with self.subTest(mask=base + suffix):
+                    with Image.open(self.out / f"{base}{suffix}.png") as im:
+                        self.assertEqual(im.mode, "L", "a mask is a grey picture")
+                        s = im.width // w
+                        self.assertEqual(im.getpixel((0, 0)), 0)
+                        self.assertEqual(im.getpixel((im.width - 1, im.height // 2)), 0)
+                        self.assertEqual(im.getpixel((im.width // 2, im.height // 2)), 255)
+                        # the rows fade in from the top edge
+                        top = [im.getpixel((im.width // 2, y)) for y in range(0, 20 * s)]
+                        self.assertEqual(top, sorted(top))
+                        self.assertLess(top[3 * s], 128)
 
     def test_mp3_sounds_open_with_sdl_mixer(self):
         sdl = load_library("SDL2-2.0", "SDL2")

@@ -14,7 +14,10 @@ from .config import CFG
 from .pictures.controls import (draw_caption, draw_checkbox, draw_fondo, draw_pill, draw_round,
                                 draw_shadow, draw_tab_bar, draw_tab_highlight, draw_tab_icon)
 from .pictures.autovalutazione import draw_domanda, draw_radio, draw_zona, question_zone
+from .pictures.bollettino import draw_board, draw_dot, draw_sign
 from .pictures.covers import draw_cover
+from .pictures.regioni import draw_map_page, draw_modes, draw_region_button
+from .pictures.memo import draw_add, draw_delete, draw_label_arrow, draw_mask, draw_zone_icon
 from .pictures.informativa import draw_informativa
 from .pictures.presentazione import draw_presentazione
 from .pictures.rischio import draw_rischio
@@ -27,6 +30,7 @@ class Picture:
     size: tuple
     draw: object
     zone: tuple = None  # rows that texts must stay in
+    grey: bool = False  # written as a grey picture (the masks)
 
 
 def catalogue() -> list:
@@ -69,6 +73,9 @@ def catalogue() -> list:
             Picture("giu" + suffix, "png", (40, 40), P(draw_round, direction="down", pressed=pressed)),
         ]
     pics += self_assessment()
+    pics += therapy()
+    pics += pollen_board()
+    pics += pollen_choice()
     for icon in ("info", "autovaluta", "rischio", "memo"):
         pics.append(Picture(icon, "png", (32, 32), P(draw_tab_icon, name=icon, on=False)))
         pics.append(Picture(icon + "_on", "png", (32, 32), P(draw_tab_icon, name=icon, on=True)))
@@ -121,6 +128,56 @@ def _own_names() -> frozenset:
     return frozenset(_names_of(p, 1)[0] for p in catalogue())
 
 
+def therapy() -> list:
+    """The therapy list, the new reminder and the test archive."""
+    P = functools.partial
+    masks = CFG.raw["masks"]
+    pics = [Picture("deletebtn", "png", (40, 40), draw_delete),
+            Picture("arrow", "png", (35, 35), draw_label_arrow)]
+    for name in ("mask_archivio", "mask_archivio@2", "mask_archivio_"):
+        pics.append(Picture(name, "png", tuple(masks[name]), P(draw_mask, fade=masks["list_fade"]), grey=True))
+    pics.append(Picture("maschera_picker", "png", tuple(masks["maschera_picker"]),
+                        P(draw_mask, fade=masks["picker_fade"]), grey=True))
+    size = CFG.raw["zone_icons"]["size"]
+    for zone in ("verde", "giallo", "rosso"):
+        pics.append(Picture(f"{zone}_", "png", (size, size), P(draw_zone_icon, zone=zone)))
+    for pressed, suffix in ((False, ""), (True, "_over")):
+        pics += [
+            Picture("piu" + suffix, "png", (30, 30), P(draw_add, pressed=pressed)),
+            Picture("salva" + suffix, "png", (150, 40),
+                    P(draw_pill, label_key="pulsante.salva", style_name="button_small", fill_key="fill",
+                      pressed=pressed, icon="spunta")),
+            Picture("archivio" + suffix, "png", (150, 40),
+                    P(draw_pill, label_key="pulsante.archivio", style_name="button_small",
+                      fill_key="wide_fill", pressed=pressed, icon="archivio")),
+        ]
+    return pics
+
+
+def pollen_board() -> list:
+    P = functools.partial
+    look = CFG.raw["bollettino"]
+    sign = (look["sign"], look["sign"])
+    return [Picture("Regioni", "jpg", tuple(look["size"]), draw_board, tuple(look["safe"])),
+            Picture("pallino", "png", (look["dot"], look["dot"]), draw_dot),
+            Picture("freccia_su", "png", sign, P(draw_sign, kind="su")),
+            Picture("freccia_giu", "png", sign, P(draw_sign, kind="giu")),
+            Picture("uguale", "png", sign, P(draw_sign, kind="uguale"))]
+
+
+def pollen_choice() -> list:
+    """The mode choice, the region map and its twenty buttons."""
+    P = functools.partial
+    look = CFG.raw["regioni"]
+    modes = CFG.raw["modalita"]
+    pics = [Picture("REGIONI_nuova", "jpg", tuple(look["size"]), draw_map_page, tuple(look["safe"])),
+            Picture("mod_selezione@2", "jpg", tuple(modes["size"]), draw_modes, tuple(modes["safe"]))]
+    for region, image, pressed in look["buttons"]:
+        pics.append(Picture(image, "png", tuple(look["button"]), P(draw_region_button, region=region, pressed=False)))
+        pics.append(Picture(pressed, "png", tuple(look["button"]), P(draw_region_button, region=region, pressed=True)))
+    return pics
+
+
 def variant_names(pic: Picture, scale: int) -> list:
     """File names of one resolution; the suffix goes before the extension.
 
@@ -147,6 +204,8 @@ def render(pic: Picture, scale: int, out: Path) -> list:
     if pic.ext == "jpg":
         cv.im.convert("RGB").save(tmp, "JPEG", quality=CFG.raw["output"]["jpeg_quality"],
                                   subsampling=0, optimize=True)
+    elif pic.grey:
+        cv.im.convert("L").save(tmp, "PNG", compress_level=6)
     else:
         cv.im.save(tmp, "PNG", compress_level=6)
     os.replace(tmp, first)
