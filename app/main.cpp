@@ -28,12 +28,13 @@ struct Options {
     std::string script;
     std::string open;
     std::string resources;
+    std::string tz;
 };
 
 const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
-    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n";
+    "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +71,8 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--tz") {
+            if (!value(o.tz)) return false;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -108,6 +111,15 @@ int main(int argc, char** argv) {
             std::printf("%-18s %-16s %dx%d\n", d.name.c_str(), d.model.c_str(), d.pixel_width,
                         d.pixel_height);
         return 0;
+    }
+
+    if (!o.tz.empty()) {
+        // The zone is set before anything reads local time, --now included.
+        if (!platform::set_time_zone(o.tz)) {
+            std::cerr << "respirello: --tz takes a zone of the system's time zone database, e.g. "
+                         "Europe/Rome\n";
+            return 2;
+        }
     }
 
     platform::DeviceProfile device;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace platform {
 
@@ -95,6 +96,10 @@ void Host::terminate() {
 
 void Host::restart(int64_t closed_ms) {
     terminate();
+    // A new process reads the device's storage afresh: only what reached the file survives.
+    notification_center_.reset();
+    notification_center_ = std::make_unique<NotificationCenter>(
+        console_, options_.folders.device / "notifications.json");
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
 }
@@ -156,7 +161,10 @@ void Host::settle() {
 
 void Host::advance(int64_t ms) {
     if (!virtual_clock_) return;
-    const int64_t target = virtual_clock_->now_ms() + std::max<int64_t>(0, ms);
+    // The clock stops at the end of its range rather than wrapping round.
+    const int64_t now = virtual_clock_->now_ms();
+    const int64_t step = std::clamp<int64_t>(ms, 0, std::numeric_limits<int64_t>::max() - now);
+    const int64_t target = now + step;
     settle();
     while (runtime_) {
         auto next = runtime_->loop.next_deadline();

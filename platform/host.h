@@ -45,8 +45,9 @@ class Host {
     void launch();
     // The application-exit event, then the launch ends.
     void terminate();
-    // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
-    // and what falls due meanwhile is delivered while it is closed.
+    // A new launch on the same device, as a new process: the device's storage (the notification
+    // file) is read afresh. The app stays closed for closed_ms of virtual time first, and what
+    // falls due meanwhile is delivered while it is closed.
     void restart(int64_t closed_ms = 0);
     bool running() const { return static_cast<bool>(app_); }
 
