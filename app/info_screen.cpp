@@ -1,10 +1,11 @@
 #include "app/info_screen.h"
 
-#include "app/device_rules.h"
-#include "reminders/reminders.h"
+#include "appkit/device_rules.h"
+#include "platform/widget/button_behavior.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 void InfoScreen::build(Group& view) {
@@ -17,18 +18,16 @@ void InfoScreen::build(Group& view) {
     image->id = "cover";
     image->x = d.center_x();
     image->y = d.center_y();
-    image->on_touch = [this](const TouchEvent& ev) {
-        if (ev.phase == TouchPhase::Began) {
-            ctx_.play(ctx_.sounds.button);
-            ctx_.rt.scenes.show("presentazione", flip_250());
-        }
-        return true;  // every phase of the touch is the cover's
+    // The cover acts as the finger lands.
+    ButtonBehavior::attach(*image, ButtonBehavior::Trigger::Press)->on_click = [this] {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.scenes.show("presentazione", flip_250());
     };
 }
 
 void InfoScreen::entered() {
     // Every arrival home re-arms all the reminders from what is stored now.
-    if (ctx_.reminders) ctx_.reminders->arm_on_home_entry();
+    reminders_.arm_on_home_entry();
 }
 
 }  // namespace app

@@ -2,17 +2,22 @@
 // presentation as soon as the finger lands.
 #pragma once
 
-#include "app/app_screen.h"
+#include "appkit/app_screen.h"
+#include "reminders/reminders.h"
 
 namespace app {
 
-class InfoScreen final : public AppScreen {
+class InfoScreen final : public appkit::AppScreen {
   public:
-    explicit InfoScreen(AppContext& ctx) : AppScreen(ctx, "info") {}
+    InfoScreen(appkit::AppContext& ctx, reminders::Reminders& reminders)
+        : appkit::AppScreen(ctx, "info"), reminders_(reminders) {}
     void build(platform::Group& view) override;
 
   protected:
     void entered() override;
+
+  private:
+    reminders::Reminders& reminders_;
 };
 
 }  // namespace app

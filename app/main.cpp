@@ -8,10 +8,12 @@
 #include <iostream>
 #include <string>
 
+#include "app/push_samples.h"
 #include "app/respirello.h"
 #include "platform/automation/driver.h"
 #include "platform/core/clock.h"
 #include "platform/host.h"
+#include "simulator/shortcuts.h"
 
 namespace {
 
@@ -196,6 +198,10 @@ int main(int argc, char** argv) {
 
     platform::Host host(std::move(host_options), std::move(backend), [](platform::Runtime& rt) {
         return std::make_unique<app::Respirello>(rt);
+    });
+    host.set_key_handler([shortcuts = simulator::Shortcuts(app::push_samples())](
+                             platform::Host& h, const platform::InputEvent& ev) mutable {
+        shortcuts.handle(h, ev);
     });
     host.launch();
     if (!o.open.empty() && host.running()) {

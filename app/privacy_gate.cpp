@@ -1,10 +1,11 @@
 #include "app/privacy_gate.h"
 
-#include "app/device_rules.h"
 #include "app/scroll_page_screen.h"
+#include "appkit/device_rules.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 PrivacyGate::PrivacyGate(AppContext& ctx, std::function<void()> accepted)
@@ -51,7 +52,7 @@ void PrivacyGate::build() {
         std::make_shared<ImageButton>("assets/avanti_.png", "assets/avanti_over_.png", 126, 48));
     butt_privacy->id = "privacy";
     butt_privacy->set_top_left(d.center_x() - 62, 1550);
-    butt_privacy->on_release = [this] { forward(); };
+    butt_privacy->on_click = [this] { forward(); };
 }
 
 void PrivacyGate::forward() {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/context.h"
+#include "appkit/context.h"
 #include "platform/widget/checkbox.h"
 #include "platform/widget/image_button.h"
 #include "platform/widget/scroll_area.h"
@@ -16,13 +16,13 @@ namespace app {
 class PrivacyGate {
   public:
     // accepted runs once the notice is accepted, after the gate is gone.
-    PrivacyGate(AppContext& ctx, std::function<void()> accepted);
+    PrivacyGate(appkit::AppContext& ctx, std::function<void()> accepted);
     void build();
 
   private:
     void forward();
 
-    AppContext& ctx_;
+    appkit::AppContext& ctx_;
     std::function<void()> accepted_;
     std::shared_ptr<platform::ScrollArea> scrollView;
     std::shared_ptr<platform::CheckBox> checkboxButton;

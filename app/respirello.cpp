@@ -2,18 +2,19 @@
 
 #include <map>
 
-#include "app/device_rules.h"
 #include "app/info_screen.h"
 #include "app/push_handler.h"
-#include "app/screen_names.h"
 #include "app/scroll_page_screen.h"
 #include "app/tab_bar.h"
 #include "app/valuta_screen.h"
+#include "appkit/device_rules.h"
+#include "appkit/screen_names.h"
 #include "platform/core/clock.h"
 #include "reminders/reminders.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 namespace {
@@ -29,12 +30,6 @@ nlohmann::json handles_json(const std::vector<std::optional<uint64_t>>& handles)
 }
 }  // namespace
 
-void AppContext::trace(const std::string& label, const std::string& value) {
-    // The label and the value are one line, one space apart unless the label ends in one.
-    const bool joined = !label.empty() && (label.back() == ' ' || label.back() == '=');
-    print(joined ? label + value : label + " " + value);
-}
-
 const std::vector<SettingRule>& setting_rules() {
     static const std::vector<SettingRule> rules = {
         {"push_app_id", "a UUID in its 36-character form",
@@ -47,9 +42,7 @@ const std::vector<SettingRule>& setting_rules() {
 
 Respirello::Respirello(Runtime& rt)
     : ctx_{rt, AppState{}, nullptr, Sounds{}},
-      reminders_(std::make_unique<reminders::Reminders>(ctx_)) {
-    ctx_.reminders = reminders_.get();
-}
+      reminders_(std::make_unique<reminders::Reminders>(ctx_)) {}
 
 Respirello::~Respirello() = default;
 
@@ -99,7 +92,8 @@ void Respirello::start() {
 void Respirello::register_screens() {
     auto& scenes = ctx_.rt.scenes;
     for (const auto& name : screen_names()) scenes.register_screen(name, nullptr);
-    scenes.register_screen("info", [this] { return std::make_unique<InfoScreen>(ctx_); });
+    scenes.register_screen("info",
+                           [this] { return std::make_unique<InfoScreen>(ctx_, *reminders_); });
     scenes.register_screen("presentazione", [this] {
         return std::make_unique<ScrollPageScreen>(ctx_, presentazione_page());
     });

@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
 #include "app/privacy_gate.h"
+#include "appkit/context.h"
 #include "platform/runtime.h"
 #include "platform/widget/tab_bar.h"
+
+namespace reminders {
+class Reminders;
+}
 
 namespace app {
 
@@ -20,7 +24,7 @@ class Respirello final : public platform::Application {
     std::optional<nlohmann::json> state(const std::string& name) const override;
     std::optional<std::string> run_sql(const std::string& statement, std::string* error) override;
 
-    AppContext& context() { return ctx_; }
+    appkit::AppContext& context() { return ctx_; }
 
   private:
     void register_screens();
@@ -30,7 +34,7 @@ class Respirello final : public platform::Application {
     void DidReceiveRemoteNotification(const std::string& text,
                                       const std::optional<nlohmann::json>& data, bool foreground);
 
-    AppContext ctx_;
+    appkit::AppContext ctx_;
     std::unique_ptr<reminders::Reminders> reminders_;
     std::unique_ptr<PrivacyGate> gate_;
     std::shared_ptr<platform::TabBar> tab_bar_;

@@ -1,11 +1,12 @@
 #include "app/scroll_page_screen.h"
 
-#include "app/frame.h"
+#include "appkit/frame.h"
 #include "platform/widget/image_button.h"
 #include "platform/widget/scroll_area.h"
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 const ScrollPage& presentazione_page() {
@@ -67,7 +68,7 @@ void ScrollPageScreen::build(Group& view) {
             "assets/privacy_e_nota.png", "assets/privacy_e_nota_over.png", 270, 55));
         button->id = "privacy";
         button->set_top_left(d.center_x() - 135, 2000);
-        button->on_release = [this] {
+        button->on_click = [this] {
             ctx_.play(ctx_.sounds.release);
             ctx_.rt.scenes.show("privacy", slide_left_400());
         };
@@ -75,7 +76,7 @@ void ScrollPageScreen::build(Group& view) {
 
     add_title_bar(ctx_, view, "Brezzolina");
     auto back = add_back_button(ctx_, view);
-    back->on_release = [this] {
+    back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
         ctx_.rt.scenes.show(page_.back_to, page_.back_move);
     };

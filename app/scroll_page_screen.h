@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_screen.h"
+#include "appkit/app_screen.h"
 #include "platform/widget/scroll_area.h"
 
 namespace app {
@@ -30,12 +30,12 @@ inline constexpr const char* kNoticeImage = "assets/informativa.jpg";
 inline constexpr float kNoticeHeight = 1738;
 
 // The scroll-area listener both the pages and the gate use: it traces phases and limits.
-void trace_scroll(AppContext& ctx, const platform::ScrollEvent& ev);
+void trace_scroll(appkit::AppContext& ctx, const platform::ScrollEvent& ev);
 
-class ScrollPageScreen final : public AppScreen {
+class ScrollPageScreen final : public appkit::AppScreen {
   public:
-    ScrollPageScreen(AppContext& ctx, const ScrollPage& page)
-        : AppScreen(ctx, page.name), page_(page) {}
+    ScrollPageScreen(appkit::AppContext& ctx, const ScrollPage& page)
+        : appkit::AppScreen(ctx, page.name), page_(page) {}
     void init() override { ctx_.state.totale = 0; }
     void build(platform::Group& view) override;
 

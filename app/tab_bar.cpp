@@ -4,6 +4,7 @@
 
 namespace app {
 
+using namespace appkit;
 using namespace platform;
 
 namespace {

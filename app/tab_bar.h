@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "app/context.h"
+#include "appkit/context.h"
 #include "platform/widget/tab_bar.h"
 
 namespace app {
 
-std::shared_ptr<platform::TabBar> build_tab_bar(AppContext& ctx);
+std::shared_ptr<platform::TabBar> build_tab_bar(appkit::AppContext& ctx);
 
 }  // namespace app

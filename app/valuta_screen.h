@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/app_screen.h"
+#include "appkit/app_screen.h"
 
 namespace app {
 
@@ -19,10 +19,10 @@ struct RiskPage {
 const RiskPage& valuta_page();
 const RiskPage& valuta2_page();
 
-class RiskPageScreen final : public AppScreen {
+class RiskPageScreen final : public appkit::AppScreen {
   public:
-    RiskPageScreen(AppContext& ctx, const RiskPage& page)
-        : AppScreen(ctx, page.name), page_(page) {}
+    RiskPageScreen(appkit::AppContext& ctx, const RiskPage& page)
+        : appkit::AppScreen(ctx, page.name), page_(page) {}
     void init() override { ctx_.state.totale = 0; }
     void build(platform::Group& view) override;
 

@@ -20,19 +20,6 @@ int64_t since_start_us() {
         .count();
 }
 
-struct PushSample {
-    const char* text;
-    const char* data;  // JSON, or null for none
-};
-
-// What the simulator's push shortcut sends, in turn.
-const PushSample kPushSamples[] = {
-    {"Oggi la concentrazione di pollini è alta: tieni a portata di mano il farmaco al bisogno.",
-     nullptr},
-    {"Nuovi contenuti disponibili nella pagina informativa.", R"({"discount": "10"})"},
-    {"Promemoria di prova", R"({"actionSelected": "apri"})"},
-};
-
 }  // namespace
 
 Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory)
@@ -94,7 +81,17 @@ void Host::terminate() {
     runtime_.reset();
 }
 
-void Host::restart(int64_t closed_ms) {
+void Host::quit() {
+    terminate();
+    quit_ = true;
+}
+
+bool Host::can_advance(int64_t ms) const {
+    return ms >= 0 && ms <= kLatestSecond * 1000 + 999 - clock_->now_ms();
+}
+
+bool Host::restart(int64_t closed_ms) {
+    if (!can_advance(closed_ms)) return false;
     terminate();
     // A new process reads the device's storage afresh: only what reached the file survives.
     notification_center_.reset();
@@ -102,6 +99,7 @@ void Host::restart(int64_t closed_ms) {
         console_, options_.folders.device / "notifications.json");
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
+    return true;
 }
 
 bool Host::deliver_next_notification() {
@@ -156,15 +154,14 @@ void Host::settle() {
         runtime_->stage.mark_dirty();
         if (!runtime_) return;
     }
+    // What ran may have hidden the screen under the finger or put an alert in front of it.
+    runtime_->stage.review_touch();
     if (runtime_->stage.take_dirty()) render();
 }
 
-void Host::advance(int64_t ms) {
-    if (!virtual_clock_) return;
-    // The clock stops at the end of its range rather than wrapping round.
-    const int64_t now = virtual_clock_->now_ms();
-    const int64_t step = std::clamp<int64_t>(ms, 0, std::numeric_limits<int64_t>::max() - now);
-    const int64_t target = now + step;
+bool Host::advance(int64_t ms) {
+    if (!virtual_clock_ || !can_advance(ms)) return false;
+    const int64_t target = virtual_clock_->now_ms() + ms;
     settle();
     while (runtime_) {
         auto next = runtime_->loop.next_deadline();
@@ -174,32 +171,52 @@ void Host::advance(int64_t ms) {
     }
     virtual_clock_->set(target);
     settle();
+    return true;
 }
 
 void Host::run_interactive() {
     quit_ = false;
     while (!quit_ && runtime_) {
-        int timeout = -1;
+        int64_t timeout = -1;
         // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once
         // an hour and looking again costs nothing.
         if (auto next = runtime_->loop.next_deadline())
-            timeout =
-                static_cast<int>(std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs));
-        auto events = backend_->wait(timeout);
-        ++stats_.wakeups;
-        for (const auto& ev : events) {
-            handle(ev);
-            if (quit_ || !runtime_) break;
-        }
+            timeout = std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs);
+        if (auto real = runtime_->loop.real_wait_ms())
+            timeout = timeout < 0 ? std::min(*real, kLongestWaitMs) : std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
         settle();
     }
+}
+
+void Host::wait_once(int timeout_ms) {
+    auto fds = runtime_->loop.poll_set();
+    auto events = backend_->wait(timeout_ms, fds);
+    ++stats_.wakeups;
+    for (const auto& ev : events) {
+        handle(ev);
+        if (quit_ || !runtime_) return;
+    }
+    if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
+}
+
+bool Host::finish_work(int64_t limit_ms) {
+    const int64_t end = steady_now_ms() + std::max<int64_t>(0, limit_ms);
+    while (runtime_ && !quit_ && runtime_->loop.in_flight() > 0) {
+        const int64_t left = end - steady_now_ms();
+        if (left <= 0) return false;
+        int64_t timeout = left;
+        if (auto real = runtime_->loop.real_wait_ms()) timeout = std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
+        settle();
+    }
+    return true;
 }
 
 void Host::handle(const InputEvent& ev) {
     switch (ev.kind) {
         case InputEvent::Kind::Quit:
-            terminate();
-            quit_ = true;
+            quit();
             break;
         case InputEvent::Kind::Touch:
             runtime_->touch_pixels(ev.phase, ev.px, ev.py);
@@ -211,58 +228,11 @@ void Host::handle(const InputEvent& ev) {
 }
 
 void Host::handle_key(const InputEvent& ev) {
-    switch (ev.key) {
-        case SDLK_UNKNOWN:
-            runtime_->stage.mark_dirty();
-            break;
-        case SDLK_p: {
-            const auto& sample = kPushSamples[push_sample_++ % std::size(kPushSamples)];
-            std::optional<nlohmann::json> data;
-            if (sample.data) data = nlohmann::json::parse(sample.data);
-            console_.print(std::string("(simulator: push \"") + sample.text + "\")");
-            runtime_->push.deliver(sample.text, data);
-            runtime_->stage.mark_dirty();
-            break;
-        }
-        case SDLK_n:
-            if (notification_center_->next_due()) {
-                console_.print("(simulator: the clock jumps to the next notification)");
-                deliver_next_notification();
-            } else {
-                console_.print("(simulator: no notification is pending)");
-            }
-            break;
-        case SDLK_l:
-            for (const auto& line : describe_notifications())
-                console_.print("(simulator: " + line + ")");
-            break;
-        case SDLK_r:
-            console_.print("(simulator: restart)");
-            restart();
-            break;
-        case SDLK_s: {
-            auto file =
-                options_.folders.device / ("shot-" + std::to_string(stats_.frames) + ".png");
-            std::string error;
-            if (shot(file, &error))
-                console_.print("(simulator: screenshot " + file.string() + ")");
-            else
-                console_.print("(simulator: screenshot failed: " + error + ")");
-            break;
-        }
-        case SDLK_ESCAPE:
-            terminate();
-            quit_ = true;
-            break;
-        case SDLK_h:
-        case SDLK_F1:
-            console_.print(
-                "(simulator: mouse = finger; P push message; N jump to the next notification; "
-                "L list notifications; R restart; S screenshot; Esc quit)");
-            break;
-        default:
-            break;
+    if (ev.key == SDLK_UNKNOWN) {
+        runtime_->stage.mark_dirty();  // the window was exposed or resized
+        return;
     }
+    if (key_handler_) key_handler_(*this, ev);
 }
 
 bool Host::shot(const std::filesystem::path& file, std::string* error) {

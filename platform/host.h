@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct HostStats {
     std::vector<int64_t> frame_us;  // how long each frame took to draw and present
 };
 
+class Host;
+
+// What a key pressed at the simulator's keyboard does: the host has no shortcuts of its own.
+using KeyHandler = std::function<void(Host&, const InputEvent&)>;
+
 class Host {
   public:
     Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
@@ -48,15 +54,27 @@ class Host {
     // A new launch on the same device, as a new process: the device's storage (the notification
     // file) is read afresh. The app stays closed for closed_ms of virtual time first, and what
     // falls due meanwhile is delivered while it is closed.
-    void restart(int64_t closed_ms = 0);
+    // False, doing nothing, when closed_ms is negative or would take the clock past its last
+    // instant (kLatestSecond).
+    bool restart(int64_t closed_ms = 0);
+    // Ends the launch and the interactive run.
+    void quit();
+    void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
     bool running() const { return static_cast<bool>(app_); }
 
     // For a person: wait for input or the next deadline, until the app is closed.
     void run_interactive();
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
-    // Moves the virtual clock on by ms, running everything that falls due on the way.
-    void advance(int64_t ms);
+    // Moves the virtual clock on by ms, running everything that falls due on the way. Sockets are
+    // not looked at: what comes from outside is taken in only by finish_work(). False, doing
+    // nothing, when ms is negative or would take the clock past its last instant.
+    bool advance(int64_t ms);
+    // Whether the clock may move on by ms.
+    bool can_advance(int64_t ms) const;
+    // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
+    // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
+    bool finish_work(int64_t limit_ms);
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
@@ -80,6 +98,8 @@ class Host {
     void render();
 
   private:
+    // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
+    void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
     void handle_key(const InputEvent& ev);
 
@@ -98,7 +118,7 @@ class Host {
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
     HostStats stats_;
-    int push_sample_ = 0;
+    KeyHandler key_handler_;
     bool quit_ = false;
 };
 

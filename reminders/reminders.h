@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
+#include "appkit/context.h"
 #include "data/database.h"
 #include "reminders/next_occurrence.h"
 #include "reminders/payloads.h"
@@ -20,7 +20,7 @@ inline constexpr int64_t kRetestDelaySeconds = 2419200;
 
 class Reminders {
   public:
-    explicit Reminders(app::AppContext& ctx) : ctx_(ctx) {}
+    explicit Reminders(appkit::AppContext& ctx) : ctx_(ctx) {}
 
     // The stored therapies, in stored order.
     std::vector<data::TherapyRow> loadData();
@@ -47,7 +47,7 @@ class Reminders {
     void handle(const platform::LocalNotification& notification);
     std::optional<platform::UtcCalendar> arm_time(std::optional<TimeOfDay> time);
 
-    app::AppContext& ctx_;
+    appkit::AppContext& ctx_;
     bool handler_registered_ = false;
 };
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/json_bounds.h"
+
 namespace platform {
 
 std::optional<int64_t> parse_integer(std::string_view word, int64_t lo, int64_t hi) {
@@ -153,14 +155,10 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string* err
     auto v = nlohmann::json::parse(text, nullptr, false);
     if (v.is_discarded()) {
         std::string shown(text.substr(0, 200));
-        *error = "a JSON value, found " + json_text(nlohmann::json(shown));
+        *error = "a JSON value, found " + dump_json(nlohmann::json(shown));
         return std::nullopt;
     }
     return v;
-}
-
-std::string json_text(const nlohmann::json& value, int indent) {
-    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 const std::string& Args::word(size_t i) const {
@@ -170,7 +168,7 @@ const std::string& Args::word(size_t i) const {
 
 void Args::fail(size_t i, const std::string& what) {
     if (fault_) return;
-    fault_ = what + " for " + line_.command + ", found " + json_text(nlohmann::json(word(i)));
+    fault_ = what + " for " + line_.command + ", found " + dump_json(nlohmann::json(word(i)));
 }
 
 int64_t Args::integer(size_t i, int64_t lo, int64_t hi, const std::string& what) {

@@ -34,8 +34,6 @@ size_t invalid_utf8_at(std::string_view text);
 // JSON text parsed when it is well formed and at most kMaxJsonDepth deep; otherwise nothing with
 // *error saying why.
 std::optional<nlohmann::json> parse_json(std::string_view text, std::string* error);
-// JSON as text for a message; never throws, whatever bytes its strings hold.
-std::string json_text(const nlohmann::json& value, int indent = -1);
 
 // Reads a line's arguments one by one, keeping the first fault: a command reads what it needs,
 // then returns fault() if there was one.

@@ -216,10 +216,14 @@ TEST_F(DriverTest, InvalidUtf8FailsTheLineButAPushDeliversItsBytes) {
     host->restart();
     EXPECT_NE(run("push \"ciao\" {\"a\": \"\xff\"}\n").find("a JSON value"), std::string::npos);
     host->restart();
+    // The push channel gets the bytes unchanged: it passes UTF-8 on to the app byte for byte and
+    // refuses the rest itself; the line holds either way.
     auto file = dir.path() / "tree.json";
-    EXPECT_EQ(
-        run("push \"\xff\xfe\" null\nexpect-state push_hex \"fffe\"\ndump " + file.string() + "\n"),
-        "");
+    EXPECT_EQ(run("push \"caff\xc3\xa8\" null\nexpect-state push_hex \"63616666c3a8\"\n"
+                  "push \"\xff\xfe\" null\nexpect-state push_hex \"63616666c3a8\"\n"
+                  "expect-state refused_push \"text that is not UTF-8\"\ndump " +
+                  file.string() + "\n"),
+              "");
     EXPECT_TRUE(std::filesystem::exists(file));
     host->restart();
     // A text the app shows with such bytes is dumped and quoted with replacements.

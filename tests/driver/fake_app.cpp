@@ -46,12 +46,14 @@ void FakeApp::start() {
                   [this](const std::string& text, const std::optional<nlohmann::json>&, bool) {
                       last_push = text;
                   });
+    rt_.push.on_refused = [this](const std::string& why) { refused_push = why; };
     rt_.scenes.show("uno");
 }
 
 std::optional<nlohmann::json> FakeApp::state(const std::string& name) const {
     if (name == "taps") return taps;
     if (name == "statements") return statements.size();
+    if (name == "refused_push") return refused_push;
     if (name == "push_hex") {
         // The last push's bytes, so a test sees them exactly as the app got them.
         std::string hex;

@@ -22,6 +22,7 @@ class FakeApp final : public platform::Application {
 
     int taps = 0;
     std::string last_push;
+    std::string refused_push;  // why the push channel refused the latest message it refused
     std::vector<std::string> statements;
 
   private:

@@ -12,6 +12,10 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture no-seed                     the app's resources hold no seed database
   #! fixture notifications-garbage       the device's notification file is damaged
   #! fixture notifications-folder        a folder stands where the notification file goes
+  #! fixture notifications-deep          a pending notification whose data nests 50 000 deep
+  #! fixture notifications-int-badge     a pending notification, due before the start, whose
+                                        badge is the largest 32-bit number
+  #! fixture notifications-temporaries   what two saves cut short left beside the file
   #! sql STATEMENTS                      run on the documents database before the app starts
                                         (after the fixtures; "{now-10d}" and the like are epoch
                                         seconds relative to the --now of args)
@@ -51,7 +55,7 @@ def fail(msg):
 
 def directives(script):
     out = []
-    with open(script, encoding="utf-8") as f:
+    with open(script, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
             if line.startswith("#!"):
                 word, _, rest = line[2:].strip().partition(" ")
@@ -101,6 +105,19 @@ def prepare(kind, arg, data, resources, seed):
             f.write('{"format": 1, "next_handle": 3, "pending": [{"handle": 1, "due": "20')
     elif kind == "notifications-folder":
         os.makedirs(os.path.join(data, "notifications.json"))
+    elif kind in ("notifications-deep", "notifications-int-badge"):
+        deep = kind == "notifications-deep"
+        record = ('{"handle": 1, "due": "2026-01-01T08:00:00Z", "alert": "Ora Terapia!", '
+                  '"badge": %s, "sound": "alarm.caf", "data": {"scene": %s}}'
+                  % ("1" if deep else "2147483647",
+                     "[" * 50000 + "]" * 50000 if deep else '"info"'))
+        with open(os.path.join(data, "notifications.json"), "w") as f:
+            f.write('{"format": 1, "next_handle": 2, "badge": null, "pending": [%s], '
+                    '"delivered": []}\n' % record)
+    elif kind == "notifications-temporaries":
+        for name in ("notifications.json.tmp-Ab12Cd", "notifications.json.tmp-000000"):
+            with open(os.path.join(data, name), "w") as f:
+                f.write('{"format": 1, "next_')
     else:
         fail("unknown fixture " + kind)
 

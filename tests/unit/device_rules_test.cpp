@@ -2,12 +2,12 @@
 // height, the home cover and the display configuration.
 #include <gtest/gtest.h>
 
-#include "app/device_rules.h"
+#include "appkit/device_rules.h"
 #include "platform/device/device_profile.h"
 
 namespace {
 
-using app::PixelSize;
+using appkit::PixelSize;
 
 struct GateCase {
     PixelSize screen;
@@ -21,15 +21,15 @@ TEST(DeviceRules, GateScrollHeightCorrectionByScreen) {
         {{640, 1136}, 0},   {{750, 1334}, 0},  {{1600, 2560}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(app::delta_view_for(c.screen), c.delta_view)
+        EXPECT_EQ(appkit::delta_view_for(c.screen), c.delta_view)
             << c.screen.width << "x" << c.screen.height;
 }
 
 TEST(DeviceRules, LayoutHeightIsTallAbove960Pixels) {
-    EXPECT_EQ(app::delta_height_for({640, 960}), 480);
-    EXPECT_EQ(app::delta_height_for({640, 961}), 568);
-    EXPECT_EQ(app::delta_height_for({480, 800}), 480);
-    EXPECT_EQ(app::delta_height_for({1536, 2048}), 568);
+    EXPECT_EQ(appkit::delta_height_for({640, 960}), 480);
+    EXPECT_EQ(appkit::delta_height_for({640, 961}), 568);
+    EXPECT_EQ(appkit::delta_height_for({480, 800}), 480);
+    EXPECT_EQ(appkit::delta_height_for({1536, 2048}), 568);
 }
 
 struct CoverCase {
@@ -58,7 +58,7 @@ TEST(DeviceRules, CoverBySize) {
         {{320, 480}, 480, "assets/cover4.jpg", 480},
     };
     for (const auto& c : cases) {
-        auto cover = app::cover_for(c.screen, c.delta_height);
+        auto cover = appkit::cover_for(c.screen, c.delta_height);
         EXPECT_EQ(cover.image, c.image) << c.screen.width << "x" << c.screen.height;
         EXPECT_EQ(cover.height, c.height) << c.screen.width << "x" << c.screen.height;
     }
@@ -79,8 +79,8 @@ TEST(DeviceRules, TabletWhenEitherVisibleSideReaches1024) {
     for (const auto& c : cases) {
         auto m =
             platform::compute_metrics(platform::display_config_for(c.model, c.w, c.h), c.w, c.h);
-        auto dc = app::device_class_for(m.content_width, m.content_height, m.screen_origin_x,
-                                        m.screen_origin_y, m.content_scale_x, m.content_scale_y);
+        auto dc = appkit::device_class_for(m.content_width, m.content_height, m.screen_origin_x,
+                                           m.screen_origin_y, m.content_scale_x, m.content_scale_y);
         EXPECT_EQ(dc.isTablet, c.tablet) << c.model << " " << c.w << "x" << c.h;
         EXPECT_EQ(dc.GUIScale, c.tablet ? 0.5 : 1.0);
     }
@@ -152,11 +152,11 @@ TEST(DeviceProfiles, EveryDeviceRowHasAProfile) {
 }
 
 TEST(DeviceRules, ArtworkAdaptationLaterRowsOverride) {
-    app::ArtworkRule rule{"assets/base.jpg",
-                          "assets/tall.jpg",
-                          {{app::DeviceRow::Height800, std::string("assets/a800.jpg"), 5},
-                           {app::DeviceRow::Height1024Or2048, std::nullopt, -12},
-                           {app::DeviceRow::Height1980, std::string("assets/a1980.jpg"), 7}}};
+    appkit::ArtworkRule rule{"assets/base.jpg",
+                             "assets/tall.jpg",
+                             {{appkit::DeviceRow::Height800, std::string("assets/a800.jpg"), 5},
+                              {appkit::DeviceRow::Height1024Or2048, std::nullopt, -12},
+                              {appkit::DeviceRow::Height1980, std::string("assets/a1980.jpg"), 7}}};
     struct Case {
         PixelSize s;
         int dh;
@@ -169,7 +169,7 @@ TEST(DeviceRules, ArtworkAdaptationLaterRowsOverride) {
         {{1536, 2048}, 568, "assets/tall.jpg", -12}, {{1080, 1980}, 568, "assets/a1980.jpg", 7},
     };
     for (const auto& c : cases) {
-        auto got = app::adapt_artwork(rule, c.s, c.dh);
+        auto got = appkit::adapt_artwork(rule, c.s, c.dh);
         EXPECT_EQ(got.image, c.image) << c.s.width << "x" << c.s.height;
         EXPECT_EQ(got.offset, c.offset) << c.s.width << "x" << c.s.height;
     }

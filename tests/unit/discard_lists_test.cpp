@@ -4,22 +4,22 @@
 #include <algorithm>
 #include <set>
 
-#include "app/screen_names.h"
+#include "appkit/screen_names.h"
 
 namespace {
 
 bool discards(const std::string& entered, const std::string& other) {
-    const auto& list = app::discard_list(entered);
+    const auto& list = appkit::discard_list(entered);
     return std::find(list.begin(), list.end(), other) != list.end();
 }
 
 TEST(DiscardLists, NoListNamesTheScreenEnteredOrAnUnknownScreen) {
-    std::set<std::string> known(app::screen_names().begin(), app::screen_names().end());
-    for (const auto& name : app::screen_names()) {
+    std::set<std::string> known(appkit::screen_names().begin(), appkit::screen_names().end());
+    for (const auto& name : appkit::screen_names()) {
         EXPECT_FALSE(discards(name, name)) << name;
-        for (const auto& other : app::discard_list(name))
+        for (const auto& other : appkit::discard_list(name))
             EXPECT_TRUE(known.count(other)) << name << " discards unknown " << other;
-        const auto& list = app::discard_list(name);
+        const auto& list = appkit::discard_list(name);
         EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size())
             << name << " lists a screen twice";
     }
@@ -27,7 +27,7 @@ TEST(DiscardLists, NoListNamesTheScreenEnteredOrAnUnknownScreen) {
 
 TEST(DiscardLists, ValutaSurvivesHomeButNotItsSecondPage) {
     // Only these four screens discard valuta.
-    for (const auto& name : app::screen_names()) {
+    for (const auto& name : appkit::screen_names()) {
         bool expected =
             name == "valuta2" || name == "notifica" || name == "memo" || name == "etichetta";
         EXPECT_EQ(discards(name, "valuta"), expected) << name;
@@ -58,7 +58,7 @@ TEST(DiscardLists, SelectedRows) {
         {"scelta", {"autovaluta1"}, 17},
     };
     for (const auto& r : rows) {
-        const auto& list = app::discard_list(r.entered);
+        const auto& list = appkit::discard_list(r.entered);
         ASSERT_GE(list.size(), r.first.size()) << r.entered;
         EXPECT_TRUE(std::equal(r.first.begin(), r.first.end(), list.begin())) << r.entered;
         EXPECT_EQ(list.size(), r.size) << r.entered;

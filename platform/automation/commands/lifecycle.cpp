@@ -21,7 +21,8 @@ void add_lifecycle_commands(Driver& d) {
         Args a(l);
         auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
         if (a.fault()) return a.fault();
-        host.advance(ms);
+        if (!host.advance(ms))
+            return "a wait that keeps the clock before the year 10000, found " + l.args[0];
         return std::nullopt;
     });
     d.add_command("wait-idle", 0, [&host](const ScriptLine&) -> Result {
@@ -53,7 +54,8 @@ void add_lifecycle_commands(Driver& d) {
             closed_ms = a.integer(0, 0, kLongestWaitMs, "a closed time in ms");
             if (a.fault()) return a.fault();
         }
-        host.restart(closed_ms);
+        if (!host.restart(closed_ms))
+            return "a closed time that keeps the clock before the year 10000, found " + l.args[0];
         return std::nullopt;
     });
     d.add_command("quit", 0, [&d](const ScriptLine&) -> Result {

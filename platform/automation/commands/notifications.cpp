@@ -3,14 +3,9 @@
 
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
+#include "platform/core/json_bounds.h"
 
 namespace platform {
-
-namespace {
-
-constexpr int64_t kLargestBadge = 1'000'000;
-
-}  // namespace
 
 void add_notification_commands(Driver& d) {
     using Result = Driver::Result;
@@ -24,7 +19,7 @@ void add_notification_commands(Driver& d) {
         const auto& pending = host.notifications().pending();
         if (pending.size() == static_cast<size_t>(want)) return std::nullopt;
         std::string found = std::to_string(pending.size()) + " pending";
-        for (const auto& n : pending) found += "\n  " + json_text(to_json(n));
+        for (const auto& n : pending) found += "\n  " + dump_json(to_json(n));
         return l.args[0] + " pending notification(s), found " + found;
     });
     d.add_command("expect-notification", [&host](const ScriptLine& l) -> Result {
@@ -43,16 +38,16 @@ void add_notification_commands(Driver& d) {
         if (index > pending.size())
             return "a pending notification " + std::to_string(index) + ", found " +
                    std::to_string(pending.size()) + " pending";
-        auto have = to_json(pending[index - 1]);
+        auto have = nlohmann::json::parse(dump_json(to_json(pending[index - 1])));
         for (const auto& [key, value] : want->items())
             if (!have.contains(key) || have[key] != value)
                 return "notification " + std::to_string(index) + " with " + key + " " +
-                       json_text(value) + ", found " + json_text(have);
+                       dump_json(value) + ", found " + dump_json(have);
         return std::nullopt;
     });
     d.add_command("notifications", 0, [&host](const ScriptLine&) -> Result {
         for (const auto& n : host.notifications().pending())
-            std::cout << json_text(to_json(n)) << "\n";
+            std::cout << dump_json(to_json(n)) << "\n";
         std::cout.flush();
         return std::nullopt;
     });
@@ -74,7 +69,7 @@ void add_notification_commands(Driver& d) {
             return std::nullopt;
         }
         Args a(l);
-        auto v = a.integer(0, 0, kLargestBadge, "a badge number or none");
+        auto v = a.integer(0, 0, kBadgeMax, "a badge number or none");
         if (a.fault()) return a.fault();
         host.notifications().set_badge(static_cast<int>(v));
         return std::nullopt;
@@ -82,7 +77,7 @@ void add_notification_commands(Driver& d) {
     d.add_command("expect-badge", 1, [&host](const ScriptLine& l) -> Result {
         if (l.args[0] != "none") {
             Args a(l);
-            a.integer(0, 0, kLargestBadge, "a badge number or none");
+            a.integer(0, 0, kBadgeMax, "a badge number or none");
             if (a.fault()) return a.fault();
         }
         auto badge = host.notifications().badge();
@@ -98,8 +93,9 @@ void add_notification_commands(Driver& d) {
         const std::string& json = q->second;
         if (json.find_first_not_of(" \t") != std::string::npos) {
             std::string error;
-            data = parse_json(json, &error);
-            if (!data) return error + " for the data of push";
+            auto parsed = parse_json(json, &error);
+            if (!parsed) return error + " for the data of push";
+            data = std::move(*parsed);  // moved, not copied: a copy recurses into the data
         }
         host.runtime().push.deliver(q->first, data);
         host.runtime().stage.mark_dirty();

@@ -5,6 +5,7 @@
 
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
+#include "platform/core/json_bounds.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ void add_state_commands(Driver& d) {
         auto have = host.app().state(l.args[0]);
         if (!have) return "a state value named " + l.args[0] + ", found none";
         if (*have != *want)
-            return l.args[0] + " = " + json_text(*want) + ", found " + json_text(*have);
+            return l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have);
         return std::nullopt;
     });
     d.add_command("sql", 1, [&host](const ScriptLine& l) -> Result {
@@ -48,7 +49,7 @@ void add_state_commands(Driver& d) {
     d.add_command("dump", 1, [&d](const ScriptLine& l) -> Result {
         std::ofstream out(l.args[0]);
         if (!out) return "a writable file " + l.args[0];
-        out << json_text(d.dump(), 1) << "\n";
+        out << dump_json(d.dump(), 1) << "\n";
         return std::nullopt;
     });
     d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {

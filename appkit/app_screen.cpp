@@ -1,12 +1,12 @@
-#include "app/app_screen.h"
+#include "appkit/app_screen.h"
 
-#include "app/screen_names.h"
+#include "appkit/screen_names.h"
 
-namespace app {
+namespace appkit {
 
 void AppScreen::enter() {
     for (const auto& other : discard_list(name_)) ctx_.rt.scenes.discard(other);
     entered();
 }
 
-}  // namespace app
+}  // namespace appkit

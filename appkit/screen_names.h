@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace appkit {
 
 const std::vector<std::string>& screen_names();
 // The screens discarded, in order, when the named screen is entered.
 const std::vector<std::string>& discard_list(const std::string& entered);
 
-}  // namespace app
+}  // namespace appkit

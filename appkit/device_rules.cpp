@@ -1,9 +1,9 @@
-#include "app/device_rules.h"
+#include "appkit/device_rules.h"
 
 #include <cmath>
 #include <functional>
 
-namespace app {
+namespace appkit {
 
 int delta_height_for(PixelSize screen) {
     return screen.height > 960 ? 568 : 480;
@@ -105,4 +105,4 @@ ArtworkChoice adapt_artwork(const ArtworkRule& rule, PixelSize screen, int delta
     return choice;
 }
 
-}  // namespace app
+}  // namespace appkit

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace appkit {
 
 struct AppState {
     int delta_height = 480;       // layout height in content units
@@ -35,4 +35,4 @@ struct AppState {
     std::string accetto = "false";
 };
 
-}  // namespace app
+}  // namespace appkit

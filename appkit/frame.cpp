@@ -1,6 +1,6 @@
-#include "app/frame.h"
+#include "appkit/frame.h"
 
-namespace app {
+namespace appkit {
 
 using namespace platform;
 
@@ -63,4 +63,4 @@ void add_generic_background(AppContext& ctx, Group& view) {
     view.insert_at(0, bg);
 }
 
-}  // namespace app
+}  // namespace appkit

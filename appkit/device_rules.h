@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace appkit {
 
 struct PixelSize {
     int width, height;
@@ -61,4 +61,4 @@ struct ArtworkRule {
 ArtworkChoice adapt_artwork(const ArtworkRule& rule, PixelSize screen, int delta_height);
 bool device_row_matches(DeviceRow row, PixelSize screen);
 
-}  // namespace app
+}  // namespace appkit

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/context.h"
+#include "appkit/context.h"
 #include "platform/widget/image_button.h"
 
-namespace app {
+namespace appkit {
 
 void add_title_bar(AppContext& ctx, platform::Group& view, const std::string& title,
                    float size = 16);
@@ -27,4 +27,4 @@ std::shared_ptr<platform::ImageButton> add_forward_button(AppContext& ctx, platf
 // The generic background, 320 × delta_height, centred, behind everything else.
 void add_generic_background(AppContext& ctx, platform::Group& view);
 
-}  // namespace app
+}  // namespace appkit

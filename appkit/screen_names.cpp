@@ -1,8 +1,8 @@
-#include "app/screen_names.h"
+#include "appkit/screen_names.h"
 
 #include <map>
 
-namespace app {
+namespace appkit {
 
 const std::vector<std::string>& screen_names() {
     static const std::vector<std::string> names = {
@@ -87,4 +87,4 @@ const std::vector<std::string>& discard_list(const std::string& entered) {
     return it == lists().end() ? none : it->second;
 }
 
-}  // namespace app
+}  // namespace appkit

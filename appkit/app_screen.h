@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/context.h"
+#include "appkit/context.h"
 #include "platform/scene/scene_manager.h"
 
-namespace app {
+namespace appkit {
 
 inline constexpr const char* kExitTrace = "Uscita dalla schermata";
 
@@ -38,4 +38,4 @@ inline platform::Transition slide_right_400() {
     return {platform::Effect::SlideRight, 400};
 }
 
-}  // namespace app
+}  // namespace appkit

@@ -5,15 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "app/state.h"
+#include "appkit/state.h"
 #include "data/database.h"
 #include "platform/runtime.h"
 
-namespace reminders {
-class Reminders;
-}
-
-namespace app {
+namespace appkit {
 
 struct Sounds {
     platform::SoundHandle tick = -1;  // the tab bar and the privacy gate
@@ -26,7 +22,6 @@ struct AppContext {
     AppState state;
     std::unique_ptr<data::Database> db;
     Sounds sounds;
-    reminders::Reminders* reminders = nullptr;  // the app's, for the screens that re-arm
 
     void print(const std::string& line) { rt.console.print(line); }
     // A label and its value on one console line.
@@ -34,4 +29,4 @@ struct AppContext {
     void play(platform::SoundHandle sound) { rt.audio.play(sound); }
 };
 
-}  // namespace app
+}  // namespace appkit

@@ -1,0 +1,12 @@
+// The console lines that join a label and its value.
+#include "appkit/context.h"
+
+namespace appkit {
+
+void AppContext::trace(const std::string& label, const std::string& value) {
+    // The label and the value are one line, one space apart unless the label ends in one.
+    const bool joined = !label.empty() && (label.back() == ' ' || label.back() == '=');
+    print(joined ? label + value : label + " " + value);
+}
+
+}  // namespace appkit

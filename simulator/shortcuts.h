@@ -1,0 +1,48 @@
+// The simulator's keyboard shortcuts: one table of keys, each with the word the help line shows
+// and what it asks of the host (a push message, the next notification, a restart, a screenshot…).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/host.h"
+
+namespace simulator {
+
+// A remote push message the push shortcut can send: its text and its additional data, if any.
+struct PushSample {
+    std::string text;
+    std::optional<nlohmann::json> data;
+};
+
+class Shortcuts {
+  public:
+    // Each press of the push shortcut sends the next sample, in turn.
+    explicit Shortcuts(std::vector<PushSample> samples) : samples_(std::move(samples)) {}
+
+    // Runs the shortcut of the key, if it has one.
+    void handle(platform::Host& host, const platform::InputEvent& ev);
+    // The keys and what each does, as the help line shows them.
+    std::string help() const;
+
+  private:
+    struct Shortcut;
+    static const std::vector<Shortcut>& table();
+
+    void send_push(platform::Host& host);
+    void next_notification(platform::Host& host);
+    void list_notifications(platform::Host& host);
+    void restart(platform::Host& host);
+    void screenshot(platform::Host& host);
+    void quit(platform::Host& host);
+    void show_help(platform::Host& host);
+
+    std::vector<PushSample> samples_;
+    size_t next_sample_ = 0;
+};
+
+}  // namespace simulator
