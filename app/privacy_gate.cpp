@@ -67,7 +67,10 @@ void PrivacyGate::forward() {
     scrollView.reset();
     checkboxButton.reset();
     butt_privacy.reset();
-    if (ctx_.db) ctx_.db->mark_privacy_read();
+    // A flag that could not be written brings the notice back at the next launch: say so, once.
+    if (ctx_.db && !ctx_.db->mark_privacy_read())
+        if (auto fault = ctx_.db->take_write_fault())
+            ctx_.rt.alerts.show(fault->title, fault->message);
     accepted_();
 }
 

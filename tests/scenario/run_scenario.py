@@ -19,6 +19,9 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! sql STATEMENTS                      run on the documents database before the app starts
                                         (after the fixtures; "{now-10d}" and the like are epoch
                                         seconds relative to the --now of args)
+  #! hold-lock exclusive|immediate [later]   another program holds the documents database with
+                                        that lock through the run (with "later", through the
+                                        launch of "then" only)
   #! then SCRIPT ARGS                    afterwards, another launch on the same device storage,
                                         running SCRIPT (next to this one) with these options
                                         instead of those of "args"
@@ -163,6 +166,28 @@ def run_sql(data, sql):
     db.close()
 
 
+class HeldLock:
+    """Another program's transaction on the documents database, held while the app runs."""
+
+    def __init__(self, data, mode):
+        self.path = os.path.join(data, "Documents", "memo2.sqlite")
+        self.mode = mode
+        self.db = None
+
+    def __enter__(self):
+        if self.mode:
+            if self.mode not in ("exclusive", "immediate"):
+                fail("#! hold-lock takes exclusive or immediate, found " + self.mode)
+            self.db = sqlite3.connect(self.path, isolation_level=None)
+            self.db.execute("BEGIN " + self.mode.upper())
+        return self
+
+    def __exit__(self, *exc):
+        if self.db:
+            self.db.execute("ROLLBACK")
+            self.db.close()
+
+
 def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=()):
     cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
            "--script", script] + extra
@@ -268,15 +293,27 @@ def run_once(app, script, steps):
         for kind, rest in steps:
             if kind == "sql":
                 run_sql(data, relative_times(rest, extra))
+        lock_now = lock_later = None
+        for kind, rest in steps:
+            if kind == "hold-lock":
+                words = rest.split()
+                if len(words) == 2 and words[1] == "later":
+                    lock_later = words[0]
+                elif len(words) == 1:
+                    lock_now = words[0]
+                else:
+                    fail("#! hold-lock takes a lock and maybe 'later', found " + rest)
         before = snapshot(data)
-        launch(app, script, data, resources, work, extra, expected_exit, expected_stderr)
+        with HeldLock(data, lock_now):
+            launch(app, script, data, resources, work, extra, expected_exit, expected_stderr)
         for kind, rest in steps:
             if kind == "then":
                 words = rest.split()
                 if not words:
                     fail("#! then needs a script")
                 later = os.path.join(os.path.dirname(script), words[0])
-                launch(app, later, data, resources, work, words[1:], 0)
+                with HeldLock(data, lock_later):
+                    launch(app, later, data, resources, work, words[1:], 0)
         for kind, rest in steps:
             if kind == "db":
                 sql, _, want = rest.partition("=>")

@@ -85,6 +85,15 @@ ASSETS = [
     ("rosso_", "png", 32, 32, True),
 ]
 
+# The pollen board: the screen puts the 20 x 20 dot of each row with its top edge at
+# the row's y and centred at the level columns' x, the 25 x 25 trend sign at x 270.
+BOARD_ROWS = (124, 156, 191, 227, 261, 297, 330, 365, 400, 435, 470)
+BOARD_LEVELS_X = (125, 155, 187, 220)
+BOARD_TREND_X = 270
+ASSETS += [("Regioni", "jpg", 320, 568, False), ("pallino", "png", 20, 20, True),
+           ("freccia_su", "png", 25, 25, True), ("freccia_giu", "png", 25, 25, True),
+           ("uguale", "png", 25, 25, True)]
+
 # Masks of the lists and of the time picker: grey pictures as large as what they mask,
 # white where it shows and black where it is hidden.
 MASKS = [
@@ -240,6 +249,32 @@ class GeneratedAssets(unittest.TestCase):
         c = on.width // 2
         self.assertLess(on.getpixel((c, c)), 180)
         self.assertGreater(off.getpixel((c, c)), 240)
+
+    def test_board_names_each_row_and_column_where_the_screen_puts_them(self):
+        grey = on_white(self.out / "Regioni@2.jpg")
+
+        def inked_rows(box, dark=120):
+            strip = grey.crop(tuple(2 * v for v in box))
+            return [r / 2 for r in range(strip.height)
+                    if strip.crop((0, r, strip.width, r + 1)).getextrema()[0] < dark]
+
+        for y in BOARD_ROWS:
+            with self.subTest(row=y):
+                # the taxon's name (and its scientific name) centred on the row's dots
+                inked = inked_rows((4, y - 8, BOARD_LEVELS_X[0] - 14, y + 28))
+                self.assertTrue(inked, "no taxon named on this row")
+                self.assertLess(abs((inked[0] + inked[-1]) / 2 - 18), 5)
+                # nothing dark where the dots and the sign go
+                for x in BOARD_LEVELS_X:
+                    self.assertGreater(grey.crop((2 * (x - 8), 2 * (y + 2), 2 * (x + 8), 2 * (y + 18))).getextrema()[0], 180)
+        # a heading over each level column and over the trend, above the first row
+        for x in BOARD_LEVELS_X + (BOARD_TREND_X,):
+            with self.subTest(column=x):
+                self.assertTrue(inked_rows((x - 6, 70, x + 12, BOARD_ROWS[0] - 6), dark=150))
+        # the trend signs differ from one another and from the dot
+        signs = [on_white(self.out / f"{n}.png") for n in ("freccia_su", "freccia_giu", "uguale")]
+        for a, b in ((0, 1), (0, 2), (1, 2)):
+            self.assertGreater(mean_difference(signs[a], signs[b]), 8)
 
     def test_masks_show_the_middle_and_hide_the_edges(self):
         for base, w, h in MASKS:

@@ -14,6 +14,7 @@ from .config import CFG
 from .pictures.controls import (draw_caption, draw_checkbox, draw_fondo, draw_pill, draw_round,
                                 draw_shadow, draw_tab_bar, draw_tab_highlight, draw_tab_icon)
 from .pictures.autovalutazione import draw_domanda, draw_radio, draw_zona, question_zone
+from .pictures.bollettino import draw_board, draw_dot, draw_sign
 from .pictures.covers import draw_cover
 from .pictures.memo import draw_add, draw_delete, draw_label_arrow, draw_mask, draw_zone_icon
 from .pictures.informativa import draw_informativa
@@ -72,6 +73,7 @@ def catalogue() -> list:
         ]
     pics += self_assessment()
     pics += therapy()
+    pics += pollen_board()
     for icon in ("info", "autovaluta", "rischio", "memo"):
         pics.append(Picture(icon, "png", (32, 32), P(draw_tab_icon, name=icon, on=False)))
         pics.append(Picture(icon + "_on", "png", (32, 32), P(draw_tab_icon, name=icon, on=True)))
@@ -148,6 +150,17 @@ def therapy() -> list:
                       fill_key="wide_fill", pressed=pressed, icon="archivio")),
         ]
     return pics
+
+
+def pollen_board() -> list:
+    P = functools.partial
+    look = CFG.raw["bollettino"]
+    sign = (look["sign"], look["sign"])
+    return [Picture("Regioni", "jpg", tuple(look["size"]), draw_board, tuple(look["safe"])),
+            Picture("pallino", "png", (look["dot"], look["dot"]), draw_dot),
+            Picture("freccia_su", "png", sign, P(draw_sign, kind="su")),
+            Picture("freccia_giu", "png", sign, P(draw_sign, kind="giu")),
+            Picture("uguale", "png", sign, P(draw_sign, kind="uguale"))]
 
 
 def variant_names(pic: Picture, scale: int) -> list:
