@@ -1,7 +1,9 @@
-// Expectations on what the app shows and plays: screens, the display tree, sounds, console lines.
+// Expectations on what the app shows and plays: screens, the display tree, sounds, console lines;
+// and the requests it sent.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "platform/automation/arguments.h"
@@ -42,6 +44,15 @@ void add_expect_commands(Driver& d) {
     };
     auto marks = std::make_shared<Marks>();
 
+    d.add_command("expect-requests", 1, [&host](const ScriptLine& l) -> Result {
+        Args a(l);
+        auto want = a.integer(0, 0, std::numeric_limits<int32_t>::max(), "a number of requests");
+        if (a.fault()) return a.fault();
+        const auto sent = host.requests_started();
+        if (static_cast<int64_t>(sent) != want)
+            return l.args[0] + " request(s) sent since start, found " + std::to_string(sent);
+        return std::nullopt;
+    });
     d.add_command("expect-screen", 1, [&host](const ScriptLine& l) -> Result {
         std::string cur = host.runtime().scenes.current();
         if (cur.empty()) cur = "none";

@@ -9,7 +9,7 @@ namespace platform {
 void add_touch_commands(Driver& d);
 // expect-screen, expect-overlay, expect-view, expect-visible, expect-hidden, expect-count,
 // expect-text, expect-image, expect-selected, expect-bounds, expect-sound, expect-no-sound,
-// expect-console, expect-no-console
+// expect-console, expect-no-console, expect-requests
 void add_expect_commands(Driver& d);
 // expect-alert, expect-no-alert, dismiss, try dismiss
 void add_alert_commands(Driver& d);
@@ -18,7 +18,7 @@ void add_alert_commands(Driver& d);
 void add_notification_commands(Driver& d);
 // expect-state, sql, expect-sql, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
-// wait, wait-idle, restart, quit
+// wait, advance, wait-idle, restart, quit
 void add_lifecycle_commands(Driver& d);
 
 }  // namespace platform

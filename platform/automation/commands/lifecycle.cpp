@@ -1,4 +1,5 @@
-// Lifecycle commands: the virtual clock, new launches, the end of the launch.
+// Lifecycle commands: the virtual clock (with or without the network's replies first), new
+// launches, the end of the launch.
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 
@@ -10,6 +11,8 @@ namespace {
 constexpr int64_t kLongestWaitMs = 366LL * 24 * 60 * 60 * 1000;
 // wait-idle gives up after this long of virtual time.
 constexpr int64_t kLongestIdleWaitMs = 10'000;
+// How long, in real time, a wait lets the requests in flight come to an end first.
+constexpr int64_t kRequestsWaitMs = 10'000;
 
 }  // namespace
 
@@ -17,14 +20,22 @@ void add_lifecycle_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
-    d.add_command("wait", 1, [&host](const ScriptLine& l) -> Result {
-        Args a(l);
-        auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
-        if (a.fault()) return a.fault();
-        if (!host.advance(ms))
-            return "a wait that keeps the clock before the year 10000, found " + l.args[0];
-        return std::nullopt;
-    });
+    // wait lets every request in flight finish first (real time, at most 10 s); advance does not,
+    // so a reply can be made to come after the screen that asked for it was left.
+    for (bool finish_requests : {true, false}) {
+        d.add_command(finish_requests ? "wait" : "advance", 1,
+                      [&host, finish_requests](const ScriptLine& l) -> Result {
+                          Args a(l);
+                          auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
+                          if (a.fault()) return a.fault();
+                          if (!host.can_advance(ms))
+                              return "a wait that keeps the clock before the year 10000, found " +
+                                     l.args[0];
+                          if (finish_requests) host.finish_work(kRequestsWaitMs);
+                          if (host.running()) host.advance(ms);
+                          return std::nullopt;
+                      });
+    }
     d.add_command("wait-idle", 0, [&host](const ScriptLine&) -> Result {
         // Frame by frame until nothing moves and no timer is due within the next frame.
         const int64_t start = host.clock().now_ms();
