@@ -18,6 +18,8 @@ void add_alert_commands(Driver& d);
 void add_notification_commands(Driver& d);
 // expect-state, sql, expect-sql, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
+// location, location-error, geocode-error
+void add_position_commands(Driver& d);
 // wait, advance, wait-idle, restart, quit
 void add_lifecycle_commands(Driver& d);
 
