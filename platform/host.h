@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ class Host {
   public:
     Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
     ~Host();
+
+    // Why the app cannot be shown at all: the fonts, or one of the given pictures (resource paths
+    // such as "assets/informativa.jpg", in the display's variant), cannot be read. Nothing when
+    // they all can.
+    std::optional<std::string> installation_fault(const std::vector<std::string>& pictures);
 
     void launch();
     // The application-exit event, then the launch ends.
@@ -114,6 +121,7 @@ class Host {
     void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
     SDL_Rect to_pixels(const Rect& r) const;
+    void report_broken_picture(const std::string& file, const std::string& why);
 
     HostOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -134,6 +142,7 @@ class Host {
     uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
+    std::set<std::string> broken_pictures_;  // said on the console already
 };
 
 }  // namespace platform

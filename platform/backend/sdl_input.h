@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend/backend.h"
+#include "platform/core/utf8.h"
 #include "platform/display/keyboard.h"
 
 namespace platform {
@@ -27,8 +28,5 @@ class SdlInput {
 
 // A key event in the display tree's terms.
 KeyEvent key_event_of(const InputEvent& ev);
-
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool valid_utf8(std::string_view text);
 
 }  // namespace platform

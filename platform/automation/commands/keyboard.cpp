@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 #include "platform/backend/sdl_input.h"
 
@@ -39,12 +39,6 @@ std::optional<InputEvent> parse_key(std::string text) {
     ev.key = SDL_GetKeyFromName(text.c_str());
     if (ev.key == SDLK_UNKNOWN) return std::nullopt;
     return ev;
-}
-
-bool parse_number(const std::string& s, float* out) {
-    char* end = nullptr;
-    *out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && std::isfinite(*out);
 }
 
 std::string describe(const Rect& r) {
@@ -96,9 +90,11 @@ void add_keyboard_commands(Driver& d) {
         }
         if (l.args.size() < 4) return std::string("none, or X Y W H");
         float want[4];
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(l.args[static_cast<size_t>(i)], &want[i]))
-                return "a number, found " + quote(l.args[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < 4; ++i) {
+            auto n = parse_number(l.args[i], -1e6, 1e6);
+            if (!n) return "a number, found " + quote(l.args[i]);
+            want[i] = static_cast<float>(*n);
+        }
         const Rect w{want[0], want[1], want[2], want[3]};
         // The backend takes whole device pixels: allow a pixel's worth each way.
         const auto& m = host.runtime().display.metrics();
