@@ -14,9 +14,9 @@ void add_expect_commands(Driver& d);
 void add_alert_commands(Driver& d);
 // expect-pending, expect-notification, notifications, deliver-next, set-badge, expect-badge, push
 void add_notification_commands(Driver& d);
-// expect-state, shot, dump, reset-frame-times
+// expect-state, set-state, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
-// wait, advance, restart, quit
+// wait, advance, show, restart, quit
 void add_lifecycle_commands(Driver& d);
 
 }  // namespace platform

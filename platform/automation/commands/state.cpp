@@ -1,5 +1,5 @@
-// State commands: the app's named values, and what a run leaves for a person (screenshots, the
-// display tree, frame times).
+// State commands: the app's named values (read, and set where a test may), and what a run leaves
+// for a person (screenshots, the display tree, frame times).
 #include <fstream>
 
 #include "platform/automation/commands/families.h"
@@ -7,21 +7,39 @@
 
 namespace platform {
 
+namespace {
+
+// What follows the line's first argument (a state's name): its JSON value as written.
+std::string text_after_name(const ScriptLine& l) {
+    std::string rest = l.rest;
+    size_t name_end = rest.find_first_not_of(" \t");
+    rest = name_end == std::string::npos ? "" : rest.substr(name_end);
+    return rest.substr(std::min(rest.size(), l.args[0].size()));
+}
+
+}  // namespace
+
 void add_state_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
     d.add_command("expect-state", 1, [&host](const ScriptLine& l) -> Result {
-        std::string rest = l.rest;
-        size_t name_end = rest.find_first_not_of(" \t");
-        rest = name_end == std::string::npos ? "" : rest.substr(name_end);
-        rest = rest.substr(std::min(rest.size(), l.args[0].size()));
+        const std::string rest = text_after_name(l);
         auto want = nlohmann::json::parse(rest, nullptr, false);
         if (want.is_discarded())
             return "a JSON value after " + l.args[0] + ", found " + quote(rest);
         auto have = host.app().state(l.args[0]);
         if (!have) return "a state value named " + l.args[0] + ", found none";
         if (*have != want) return l.args[0] + " = " + want.dump() + ", found " + have->dump();
+        return std::nullopt;
+    });
+    d.add_command("set-state", 1, [&host](const ScriptLine& l) -> Result {
+        const std::string rest = text_after_name(l);
+        auto value = nlohmann::json::parse(rest, nullptr, false);
+        if (value.is_discarded())
+            return "a JSON value after " + l.args[0] + ", found " + quote(rest);
+        if (auto error = host.app().set_state(l.args[0], value)) return *error;
+        host.settle();
         return std::nullopt;
     });
     d.add_command("shot", 1, [&host](const ScriptLine& l) -> Result {
