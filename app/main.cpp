@@ -29,15 +29,19 @@ struct Options {
     std::string settings;
     std::string script;
     std::string open;
+    std::string position;
+    bool no_location = false;
     std::string resources;
+    std::string tz;
     std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
 
 const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
-    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n"
-    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n";
+    "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n"
+    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
+    "                  [--position LAT,LON | --no-location]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -70,10 +74,16 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.settings)) return false;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
+        } else if (a == "--position") {
+            if (!value(o.position)) return false;
+        } else if (a == "--no-location") {
+            o.no_location = true;
         } else if (a == "--open") {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--tz") {
+            if (!value(o.tz)) return false;
         } else if (a == "--http-timeouts") {
             if (!value(o.http_timeouts)) return false;
         } else if (a == "--help" || a == "-h") {
@@ -114,6 +124,15 @@ int main(int argc, char** argv) {
             std::printf("%-18s %-16s %dx%d\n", d.name.c_str(), d.model.c_str(), d.pixel_width,
                         d.pixel_height);
         return 0;
+    }
+
+    if (!o.tz.empty()) {
+        // The zone is set before anything reads local time, --now included.
+        if (!platform::set_time_zone(o.tz)) {
+            std::cerr << "respirello: --tz takes a zone of the system's time zone database, e.g. "
+                         "Europe/Rome\n";
+            return 2;
+        }
     }
 
     platform::DeviceProfile device;
@@ -162,13 +181,31 @@ int main(int argc, char** argv) {
         auto start = platform::parse_local_iso(o.now);
         if (start) host_options.start_ms = *start * 1000;
         if (!start) {
-            std::cerr << "respirello: --now takes local time as YYYY-MM-DDTHH:MM:SS\n";
+            std::cerr << "respirello: --now takes a local time the clock shows, as "
+                         "YYYY-MM-DDTHH:MM:SS (a day of the calendar, not a time skipped as the "
+                         "clocks go forward)\n";
             return 2;
         }
     }
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
     host_options.record_frame_times = o.stats;
+    host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT"};
+    if (o.no_location && !o.position.empty()) {
+        std::cerr << "respirello: --position and --no-location exclude each other\n";
+        return 2;
+    }
+    if (!o.no_location) {
+        // The device is in Milan, Piazza del Duomo, unless told otherwise.
+        host_options.position = platform::geo::LatLon{45.4642, 9.1900};
+        if (!o.position.empty()) {
+            host_options.position = platform::geo::parse_lat_lon(o.position);
+            if (!host_options.position) {
+                std::cerr << "respirello: --position takes LAT,LON in degrees, e.g. 45.4642,9.19\n";
+                return 2;
+            }
+        }
+    }
     if (!o.http_timeouts.empty()) {
         long long connect = 0, idle = 0;
         char tail = 0;

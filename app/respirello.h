@@ -24,6 +24,7 @@ class Respirello final : public platform::Application {
     std::optional<nlohmann::json> state(const std::string& name) const override;
     std::optional<std::string> set_state(const std::string& name,
                                          const nlohmann::json& value) override;
+    std::optional<std::string> run_sql(const std::string& statement, std::string* error) override;
 
     appkit::AppContext& context() { return ctx_; }
 

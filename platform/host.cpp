@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace platform {
 
@@ -36,6 +37,7 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         real_clock_ = rc.get();
         clock_ = std::move(rc);
     }
+    geo_device_ = std::make_unique<geo::GeoDevice>(options_.boundaries, options_.position);
     notification_center_ = std::make_unique<NotificationCenter>(
         console_, options_.folders.device / "notifications.json");
     if (backend_->windowed()) {
@@ -66,7 +68,7 @@ void Host::launch() {
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
     runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
                                          metrics_, options_.folders, options_.settings,
-                                         *notification_center_, options_.http_limits);
+                                         *notification_center_, *geo_device_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
     app_ = factory_(*runtime_);
     app_->start();
@@ -93,6 +95,10 @@ bool Host::can_advance(int64_t ms) const {
 bool Host::restart(int64_t closed_ms) {
     if (!can_advance(closed_ms)) return false;
     terminate();
+    // A new process reads the device's storage afresh: only what reached the file survives.
+    notification_center_.reset();
+    notification_center_ = std::make_unique<NotificationCenter>(
+        console_, options_.folders.device / "notifications.json");
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
     return true;

@@ -41,11 +41,18 @@ Lines beginning "#!" in the script say how to prepare and check the run:
                                         the key written <key>
   #! setting NAME=VALUE                  the settings file with this value (the shipped ones else)
   #! output-lacks TEXT                   the app's output (stdout and stderr) never holds TEXT
-Every run checks that the app's output never holds the shipped pollen service key.
+  #! stderr TEXT                         the app's error output holds TEXT (with "#! exit 1", the
+                                        failure a script must report)
+
+The time zone is the --tz of "args" (default Europe/Rome, passed to the app as --tz). Any report of
+a sanitizer in the app's output fails the scenario whatever the exit status, so a script expected
+to fail cannot hide undefined behaviour or a leak. Every run checks too that the app's output never
+holds the shipped pollen service key.
 """
 import argparse
 import datetime
 import json
+import zoneinfo
 import glob
 import os
 import re
@@ -139,7 +146,9 @@ def relative_times(sql, args):
     now = None
     if "--now" in args:
         local = datetime.datetime.strptime(args[args.index("--now") + 1], "%Y-%m-%dT%H:%M:%S")
-        now = int(local.timestamp())  # TZ decides the zone, as it does for the app
+        # The zone the app runs in decides, not the one this runner happens to have.
+        local = local.replace(tzinfo=zoneinfo.ZoneInfo(time_zone(args)))
+        now = int(local.timestamp())
 
     def value(m):
         if now is None:
@@ -149,6 +158,18 @@ def relative_times(sql, args):
         return str(now - delta if sign == "-" else now + delta)
 
     return re.sub(r"\{now(?:([+-])(\d+)([dhms]))?\}", value, sql)
+
+
+DEFAULT_TZ = "Europe/Rome"
+
+# What the sanitizers print when they find something.
+SANITIZER_REPORTS = re.compile(
+    r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: AddressSanitizer|"
+    r"SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
+
+
+def time_zone(args):
+    return args[args.index("--tz") + 1] if "--tz" in args else DEFAULT_TZ
 
 
 def run_sql(data, sql):
@@ -184,27 +205,41 @@ class HeldLock:
 
 
 def shipped_key(build):
-    with open(os.path.join(build, "settings.json")) as f:
-        return json.load(f).get("chiave_servizio_pollini", "")
+    """The pollen service key of the settings beside the app ("" when there are none)."""
+    try:
+        with open(os.path.join(build, "settings.json")) as f:
+            return json.load(f).get("chiave_servizio_pollini", "")
+    except (OSError, ValueError):
+        return ""
 
 
-def launch(app, script, data, resources, work, extra, expected_exit, lacks=()):
+def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=(),
+           lacks=()):
     cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
            "--script", script] + extra
-    env = dict(os.environ)
-    env.setdefault("TZ", "Europe/Rome")
-    run = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True, timeout=120,
-                         errors="replace")
+    if "--tz" not in extra:
+        cmd += ["--tz", DEFAULT_TZ]
+    run = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+    out = run.stdout.decode("utf-8", "replace")
+    err = run.stderr.decode("utf-8", "replace")
+    name = os.path.basename(script)
+    if SANITIZER_REPORTS.search(out) or SANITIZER_REPORTS.search(err):
+        sys.stdout.write(out)
+        sys.stderr.write(err)
+        fail("%s: a sanitizer reported a fault (exit status %d)" % (name, run.returncode))
     for text in [shipped_key(os.path.dirname(app))] + list(lacks):
-        if text in run.stdout or text in run.stderr:
-            sys.stdout.write(run.stdout)
-            sys.stderr.write(run.stderr)
-            fail("%s: the app's output holds %r" % (os.path.basename(script), text))
+        if text and (text in out or text in err):
+            sys.stdout.write(out)
+            sys.stderr.write(err)
+            fail("%s: the app's output holds %r" % (name, text))
     if run.returncode != expected_exit:
-        sys.stdout.write(run.stdout)
-        sys.stderr.write(run.stderr)
-        fail("%s: the app exited with %d, expected %d"
-             % (os.path.basename(script), run.returncode, expected_exit))
+        sys.stdout.write(out)
+        sys.stderr.write(err)
+        fail("%s: the app exited with %d, expected %d" % (name, run.returncode, expected_exit))
+    for text in expected_stderr:
+        if text not in err:
+            sys.stderr.write(err)
+            fail("%s: expected %r in the error output" % (name, text))
 
 
 def shadow_resources(build, target):
@@ -341,6 +376,7 @@ def run_once(app, script, steps):
         seed = os.path.join(build, "memo2.sqlite")
         extra = []
         expected_exit = 0
+        expected_stderr = [rest for kind, rest in steps if kind == "stderr"]
         for kind, rest in steps:
             if kind == "fixture":
                 name, _, arg = rest.partition(" ")
@@ -377,8 +413,8 @@ def run_once(app, script, steps):
         lacks = [rest for kind, rest in steps if kind == "output-lacks"]
         before = snapshot(data)
         with HeldLock(data, lock_now):
-            launch(app, script, data, resources, work, extra, expected_exit, lacks)
-
+            launch(app, script, data, resources, work, extra, expected_exit, expected_stderr,
+                   lacks)
         for kind, rest in steps:
             if kind == "then":
                 words = rest.split()
@@ -386,7 +422,7 @@ def run_once(app, script, steps):
                     fail("#! then needs a script")
                 later = os.path.join(os.path.dirname(script), words[0])
                 with HeldLock(data, lock_later):
-                    launch(app, later, data, resources, work, words[1:], 0, lacks)
+                    launch(app, later, data, resources, work, words[1:], 0, lacks=lacks)
         if server:
             server.stop()  # every request it saw is read
         for kind, rest in steps:

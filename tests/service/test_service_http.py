@@ -65,11 +65,11 @@ class Service:
             time.sleep(0.01)
         return list(self.lines)
 
-    def get(self, query, path="/floravento/service", method="GET"):
+    def get(self, query, path="/floravento/service", method="GET", body=None):
         self.requests += 1
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         try:
-            conn.request(method, path + ("?" + query if query is not None else ""))
+            conn.request(method, path + ("?" + query if query is not None else ""), body=body)
             reply = conn.getresponse()
             return reply.status, reply.getheader("Content-Type"), reply.read()
         finally:
@@ -106,6 +106,7 @@ class ServiceTest(unittest.TestCase):
     def tearDownClass(cls):
         code, stderr = cls.service.stop()
         assert code == 0, stderr
+        assert KEY not in stderr and OTHER_KEY not in stderr, stderr
 
     def test_every_region_answers_with_the_weekly_report(self):
         for code, name in REGIONS.items():
@@ -164,16 +165,49 @@ class ServiceTest(unittest.TestCase):
             ("another path", query(), "/floravento/other", "GET", 404),
             ("root", None, "/", "GET", 404),
             ("POST", query(), "/floravento/service", "POST", 405),
+            ("POST with a body", query(), "/floravento/service", "POST+", 405),
+            ("HEAD", query(), "/floravento/service", "HEAD", 405),
         ]
         for what, q, path, method, status in cases:
             with self.subTest(what):
-                got, ctype, body = self.service.get(q, path=path, method=method)
+                body = b"x" * 300000 if method == "POST+" else None
+                got, ctype, body = self.service.get(q, path=path, method=method.rstrip("+"),
+                                                    body=body)
                 self.assertEqual(got, status)
                 self.assertTrue(ctype.startswith("application/json"), ctype)
+                if method == "HEAD":
+                    continue
                 reply = json.loads(body)
                 self.assertIs(reply["success"], False)
                 self.assertIsInstance(reply["error"], str)
                 self.assertTrue(reply["error"])
+
+    def test_a_request_head_too_long_is_refused_without_quoting_the_key(self):
+        self.service.requests -= 1  # refused before it reaches the service: no access line
+        status, _, _ = self.service.get(query(loc="A" * 40000, key=OTHER_KEY))
+        self.assertEqual(status, 414)
+
+    def test_connection_kept_for_the_next_request(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.service.port, timeout=10)
+        try:
+            self.service.requests += 2
+            conn.request("GET", "/floravento/service?" + query(loc="MAR"))
+            first = conn.getresponse()
+            first.read()
+            sock = conn.sock
+            self.assertIsNotNone(sock)
+            conn.request("GET", "/floravento/service?" + query(loc="MOL"))
+            second = conn.getresponse()
+            self.assertEqual(json.loads(second.read())["data"]["locality"], "Molise")
+            self.assertIs(conn.sock, sock)
+        finally:
+            conn.close()
+
+    def test_a_get_with_a_body_is_not_served(self):
+        self.service.requests -= 1  # closed before it is answered: no access line
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError)):
+            self.service.get(query(loc="LOM"), body=b"x" * 100)
+        self.assertEqual(self.service.get(query(loc="LOM"))[0], 200)
 
     def test_percent_encoded_parameters_are_decoded(self):
         status, _, _ = self.service.get("loc=L%4FM&key=" + KEY + "&t=wpt%2Cr")
@@ -251,6 +285,7 @@ class LifecycleTest(unittest.TestCase):
                 self.assertEqual(service.get(query())[0], 200)
                 code, stderr = service.stop(sig)
                 self.assertEqual(code, 0, stderr)
+                self.assertEqual(stderr, "")
                 self.assertEqual(service.lines[-1], "stopped on %s\n" % name)
                 with self.assertRaises(OSError):
                     socket.create_connection(("127.0.0.1", service.port), timeout=2).close()

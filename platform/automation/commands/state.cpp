@@ -1,7 +1,9 @@
 // State commands: the app's named values (read, and set where a test may), and what a run leaves
 // for a person (screenshots, the display tree, frame times).
+#include <algorithm>
 #include <fstream>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 #include "platform/core/json_bounds.h"
 
@@ -23,22 +25,38 @@ void add_state_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
-    d.add_command("expect-state", 1, [&host](const ScriptLine& l) -> Result {
+    d.add_command("expect-state", [&host](const ScriptLine& l) -> Result {
+        if (l.args.empty()) return std::string("a state name and a JSON value for expect-state");
         const std::string rest = text_after_name(l);
-        auto want = nlohmann::json::parse(rest, nullptr, false);
-        if (want.is_discarded())
-            return "a JSON value after " + l.args[0] + ", found " + quote(rest);
+        std::string error;
+        auto want = parse_json(rest, &error);
+        if (!want) return error + " after " + l.args[0];
         auto have = host.app().state(l.args[0]);
         if (!have) return "a state value named " + l.args[0] + ", found none";
-        if (*have != want) return l.args[0] + " = " + want.dump() + ", found " + have->dump();
+        if (*have != *want)
+            return l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have);
         return std::nullopt;
     });
-    d.add_command("set-state", 1, [&host](const ScriptLine& l) -> Result {
+    d.add_command("sql", 1, [&host](const ScriptLine& l) -> Result {
+        std::string error;
+        if (!host.app().run_sql(l.args[0], &error)) return "the statement to run, found " + error;
+        host.settle();
+        return std::nullopt;
+    });
+    d.add_command("expect-sql", 2, [&host](const ScriptLine& l) -> Result {
+        std::string error;
+        auto rows = host.app().run_sql(l.args[0], &error);
+        if (!rows) return "the query to run, found " + error;
+        if (*rows != l.args[1]) return "rows " + quote(l.args[1]) + ", found " + quote(*rows);
+        return std::nullopt;
+    });
+    d.add_command("set-state", [&host](const ScriptLine& l) -> Result {
+        if (l.args.empty()) return std::string("a state name and a JSON value for set-state");
         const std::string rest = text_after_name(l);
-        auto value = nlohmann::json::parse(rest, nullptr, false);
-        if (value.is_discarded())
-            return "a JSON value after " + l.args[0] + ", found " + quote(rest);
-        if (auto error = host.app().set_state(l.args[0], value)) return *error;
+        std::string error;
+        auto value = parse_json(rest, &error);
+        if (!value) return error + " after " + l.args[0];
+        if (auto refused = host.app().set_state(l.args[0], *value)) return *refused;
         host.settle();
         return std::nullopt;
     });
@@ -53,7 +71,7 @@ void add_state_commands(Driver& d) {
         out << dump_json(d.dump(), 1) << "\n";
         return std::nullopt;
     });
-    d.add_command("reset-frame-times", [&host](const ScriptLine&) -> Result {
+    d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
         host.reset_frame_times();
         return std::nullopt;
     });
