@@ -311,10 +311,15 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
 }
 
 void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,
-                        const std::function<void(PixelBuffer&)>& paint, float alpha) {
+                        const std::function<void(PixelBuffer&)>& paint, float alpha,
+                        size_t max_pixels) {
     const SDL_FRect p = to_pixels(r);
-    const int w = std::max(1, static_cast<int>(std::lround(p.w)));
-    const int h = std::max(1, static_cast<int>(std::lround(p.h)));
+    float k = 1;
+    const float area = p.w * p.h;
+    if (max_pixels > 0 && area > static_cast<float>(max_pixels))
+        k = std::sqrt(static_cast<float>(max_pixels) / area);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h * k)));
     Canvas& c = canvases_[key];
     if (c.texture && (c.w != w || c.h != h)) {
         SDL_DestroyTexture(c.texture);

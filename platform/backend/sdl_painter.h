@@ -34,7 +34,8 @@ class SdlPainter final : public Painter {
     void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                    float alpha) override;
     void canvas(uint64_t key, uint64_t version, const Rect& r,
-                const std::function<void(PixelBuffer&)>& paint, float alpha) override;
+                const std::function<void(PixelBuffer&)>& paint, float alpha,
+                size_t max_pixels) override;
     void push_clip(const Rect& r) override;
     void pop_clip() override;
 

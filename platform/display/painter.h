@@ -2,6 +2,7 @@
 // maps them to device pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,11 +37,13 @@ class Painter {
     // One line of text drawn into r (its height is one line of the style's font, scaled).
     virtual void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                            float alpha) = 0;
-    // A picture its node paints in software at the device pixels r covers. The painter keeps it
-    // for the node (key, unique among live nodes) and calls paint again only when version or the
-    // pixel size changed; paint must fill every pixel it is given.
+    // A picture its node paints in software at the device pixels r covers, or at fewer when that
+    // would be more than max_pixels (0: no limit), the picture then drawn scaled up. The painter
+    // keeps it for the node (key, unique among live nodes) and calls paint again only when
+    // version or the pixel size changed; paint must fill every pixel it is given.
     virtual void canvas(uint64_t key, uint64_t version, const Rect& r,
-                        const std::function<void(PixelBuffer&)>& paint, float alpha) = 0;
+                        const std::function<void(PixelBuffer&)>& paint, float alpha,
+                        size_t max_pixels) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
 };
