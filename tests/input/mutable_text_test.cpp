@@ -29,8 +29,8 @@ class LinePainter final : public Painter {
     void pop_clip() override {}
     void push_mask(const std::string&, const Rect&, MaskMode) override {}
     void pop_mask() override {}
-    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&,
-                float) override {}
+    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&, float,
+                size_t) override {}
     std::vector<std::string> lines;
     std::vector<Rect> boxes;
 };
