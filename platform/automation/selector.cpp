@@ -5,6 +5,7 @@
 
 #include "platform/automation/arguments.h"
 #include "platform/automation/driver.h"
+#include "platform/widget/list_view.h"
 
 namespace platform {
 
@@ -93,9 +94,20 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
         },
         row == 0);
     if (row) {
-        // Rows count from the top of the list, in tree order.
-        if (row < 1 || static_cast<size_t>(row) > rows.size()) return out;
-        Match r = rows[static_cast<size_t>(row) - 1];
+        // A list view's row is the one at that place of its list, from 1 (the frontmost list's,
+        // when several are shown); other rows count from the top, in tree order.
+        std::optional<Match> found;
+        bool listed = false;
+        for (const auto& m : rows) {
+            if (const auto* lr = dynamic_cast<const ListRow*>(m.node.get())) {
+                listed = true;
+                if (lr->index() + 1 == static_cast<size_t>(row)) found = m;
+            }
+        }
+        if (!listed && row >= 1 && static_cast<size_t>(row) <= rows.size())
+            found = rows[static_cast<size_t>(row) - 1];
+        if (!found) return out;
+        Match r = *found;
         if (child.empty()) {
             out.push_back(r);
         } else {

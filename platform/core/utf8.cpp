@@ -1,5 +1,6 @@
 #include "platform/core/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -42,6 +43,27 @@ size_t invalid_utf8_at(std::string_view t) {
 
 bool valid_utf8(std::string_view text) {
     return invalid_utf8_at(text) == std::string_view::npos;
+}
+
+namespace {
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+}  // namespace
+
+size_t previous_character(std::string_view text, size_t pos) {
+    pos = std::min(pos, text.size());
+    if (pos == 0) return 0;
+    --pos;
+    while (pos > 0 && continuation(text[pos])) --pos;
+    return pos;
+}
+
+size_t next_character(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return text.size();
+    ++pos;
+    while (pos < text.size() && continuation(text[pos])) ++pos;
+    return pos;
 }
 
 }  // namespace platform

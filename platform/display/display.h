@@ -41,6 +41,12 @@ class Display {
         return make_text(text, style, 0, true);
     }
 
+    // The width of one line of text in the style, in content units.
+    float text_width(const std::string& line, const TextStyle& style) const {
+        return measurer_.line_width(line, style);
+    }
+    float line_height(const TextStyle& style) const { return measurer_.line_height(style); }
+
   private:
     std::shared_ptr<Text> make_text(const std::string& text, const TextStyle& style,
                                     float wrap_width, bool embossed) const;

@@ -24,5 +24,7 @@ void add_position_commands(Driver& d);
 void add_lifecycle_commands(Driver& d);
 // key, type, expect-focus, expect-text-input
 void add_keyboard_commands(Driver& d);
+// pick, expect-picker
+void add_widget_commands(Driver& d);
 
 }  // namespace platform
