@@ -22,6 +22,18 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
 };
 
+// How a mask image lets through what is drawn under it: by its alpha (transparent hides), or by
+// its luminance (black hides, white shows; its transparent parts hide too).
+enum class MaskMode { Alpha, Luminance };
+
+// A mask over a group: the image stretched over area (in the group's coordinates); what the group
+// draws shows only where the mask lets it through, and nothing shows outside area.
+struct Mask {
+    std::string image;
+    Rect area;
+    MaskMode mode = MaskMode::Alpha;
+};
+
 // Pixels a node paints itself: 0xAARRGGBB words, pitch words from one row to the next.
 struct PixelBuffer {
     uint32_t* pixels = nullptr;
@@ -46,6 +58,9 @@ class Painter {
                         size_t max_pixels) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
+    // What is drawn until the matching pop_mask is masked by the image stretched over r.
+    virtual void push_mask(const std::string& image, const Rect& r, MaskMode mode) = 0;
+    virtual void pop_mask() = 0;
 };
 
 // Measures text in content units; the display needs it to size text objects when they are made.

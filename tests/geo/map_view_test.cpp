@@ -29,6 +29,8 @@ class MemoryPainter final : public platform::Painter {
                    float) override {}
     void push_clip(const platform::Rect&) override {}
     void pop_clip() override {}
+    void push_mask(const std::string&, const platform::Rect&, platform::MaskMode) override {}
+    void pop_mask() override {}
     void canvas(uint64_t key, uint64_t version, const platform::Rect& r,
                 const std::function<void(platform::PixelBuffer&)>& paint, float,
                 size_t max_pixels) override {

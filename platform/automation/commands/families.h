@@ -22,5 +22,7 @@ void add_state_commands(Driver& d);
 void add_position_commands(Driver& d);
 // wait, advance, wait-idle, show, restart, quit
 void add_lifecycle_commands(Driver& d);
+// key, type, expect-focus, expect-text-input
+void add_keyboard_commands(Driver& d);
 
 }  // namespace platform
