@@ -62,9 +62,9 @@ bool ScrollArea::place(float offset, bool report_limit) {
     return limited;
 }
 
-void ScrollArea::scroll_to(float y) {
+void ScrollArea::scroll_to(float top) {
     ++fling_generation_;
-    place(-y, false);
+    place(-top, false);
 }
 
 bool ScrollArea::handle(const TouchEvent& ev) {
