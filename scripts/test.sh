@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (into
-# build-asan/), and runs every test through CTest.
+# Sets up, checks the formatting of the project's C++ files, builds the tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (into build-asan/) and the Release configuration
+# the run command uses (into build/), and runs every test through CTest on the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
+clang-format --dry-run --Werror "${sources[@]}"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRESPIRELLO_SANITIZE=ON > /dev/null
 cmake --build build-asan --parallel
+# The same configuration as scripts/run.sh, so that a run after the tests builds nothing anew.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
+cmake --build build --parallel
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
