@@ -1,6 +1,7 @@
 #include "app/info_screen.h"
 
 #include "appkit/device_rules.h"
+#include "platform/widget/button_behavior.h"
 
 namespace app {
 
@@ -17,12 +18,10 @@ void InfoScreen::build(Group& view) {
     image->id = "cover";
     image->x = d.center_x();
     image->y = d.center_y();
-    image->on_touch = [this](const TouchEvent& ev) {
-        if (ev.phase == TouchPhase::Began) {
-            ctx_.play(ctx_.sounds.button);
-            ctx_.rt.scenes.show("presentazione", flip_250());
-        }
-        return true;  // every phase of the touch is the cover's
+    // The cover acts as the finger lands.
+    ButtonBehavior::attach(*image, ButtonBehavior::Trigger::Press)->on_click = [this] {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.scenes.show("presentazione", flip_250());
     };
 }
 

@@ -52,7 +52,7 @@ void PrivacyGate::build() {
         std::make_shared<ImageButton>("assets/avanti_.png", "assets/avanti_over_.png", 126, 48));
     butt_privacy->id = "privacy";
     butt_privacy->set_top_left(d.center_x() - 62, 1550);
-    butt_privacy->on_release = [this] { forward(); };
+    butt_privacy->on_click = [this] { forward(); };
 }
 
 void PrivacyGate::forward() {
@@ -67,7 +67,10 @@ void PrivacyGate::forward() {
     scrollView.reset();
     checkboxButton.reset();
     butt_privacy.reset();
-    if (ctx_.db) ctx_.db->mark_privacy_read();
+    // A flag that could not be written brings the notice back at the next launch: say so, once.
+    if (ctx_.db && !ctx_.db->mark_privacy_read())
+        if (auto fault = ctx_.db->take_write_fault())
+            ctx_.rt.alerts.show(fault->title, fault->message);
     accepted_();
 }
 

@@ -1,5 +1,7 @@
 #include "app/push_handler.h"
 
+#include "platform/core/json_bounds.h"
+
 namespace app {
 
 namespace {
@@ -13,7 +15,7 @@ const nlohmann::json* entry(const nlohmann::json& data, const char* key) {
 }
 
 std::string as_text(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return value.is_string() ? value.get<std::string>() : platform::dump_json(value);
 }
 
 }  // namespace

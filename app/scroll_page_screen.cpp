@@ -68,7 +68,7 @@ void ScrollPageScreen::build(Group& view) {
             "assets/privacy_e_nota.png", "assets/privacy_e_nota_over.png", 270, 55));
         button->id = "privacy";
         button->set_top_left(d.center_x() - 135, 2000);
-        button->on_release = [this] {
+        button->on_click = [this] {
             ctx_.play(ctx_.sounds.release);
             ctx_.rt.scenes.show("privacy", slide_left_400());
         };
@@ -76,7 +76,7 @@ void ScrollPageScreen::build(Group& view) {
 
     add_title_bar(ctx_, view, "Brezzolina");
     auto back = add_back_button(ctx_, view);
-    back->on_release = [this] {
+    back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
         ctx_.rt.scenes.show(page_.back_to, page_.back_move);
     };

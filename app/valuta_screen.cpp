@@ -34,7 +34,7 @@ void RiskPageScreen::build(Group& view) {
 
     add_title_bar(ctx_, view, page_.title);
     auto button = page_.forward ? add_forward_button(ctx_, view) : add_back_button(ctx_, view);
-    button->on_release = [this] {
+    button->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
         ctx_.rt.scenes.show(page_.leads_to, page_.move);
     };

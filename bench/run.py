@@ -15,6 +15,7 @@ import tempfile
 import time
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+LOOP_WAIT = os.path.abspath(os.path.join(BUILD, "bench", "bench_loop_wait"))
 APP = os.path.abspath(os.path.join(BUILD, "respirello"))
 FLOOR = os.path.abspath(os.path.join(BUILD, "bench", "bench_floor"))
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -95,6 +96,14 @@ def main():
     print("    frames drawn %d   (goal 0)" % idle["frames-after-start"])
     print("    wake-ups %.2f/s (loop), context switches %.2f/s   (goal <= 1/s)"
           % (max(0, idle["wakeups"]) / idle_seconds, (after - before) / idle_seconds))
+    print("  the loop asleep on watched descriptors (bench_loop_wait):")
+    print("    " + subprocess.run([LOOP_WAIT, "headless"], capture_output=True, text=True,
+                                  check=True).stdout.strip().replace("\n", "\n    "))
+    if shutil.which("xvfb-run"):
+        window = subprocess.run(["xvfb-run", "-a", LOOP_WAIT, "window"], capture_output=True,
+                                text=True)
+        if window.returncode == 0:
+            print("    " + window.stdout.strip().replace("\n", "\n    "))
     print("  peak RSS: start %.1f MB, scrolling %.1f MB   (goal <= 48 MB)"
           % (run_app(accepted_storage(), "--script", start_script)["peak-rss-kb"] / 1024,
              scroll["peak-rss-kb"] / 1024))

@@ -31,6 +31,19 @@ Connection open_sound(const fs::path& path, Health& health) {
     return db;
 }
 
+// The privacy flags of a file another program holds, when they can be read at all: one try, with
+// no waiting beyond the time-out the health check already spent.
+std::optional<std::vector<std::string>> flags_of_busy_file(const fs::path& path) {
+    Connection db = open_connection(path, SQLITE_OPEN_READONLY);
+    if (!db) return std::nullopt;
+    sqlite3_busy_timeout(db.get(), 0);
+    Statement select(db.get(), "SELECT zona FROM archivio2 ORDER BY rowid");
+    std::vector<std::string> flags;
+    while (select.step()) flags.push_back(select.text(0));
+    if (select.result() != SQLITE_DONE) return std::nullopt;
+    return flags;
+}
+
 }  // namespace
 
 Database::Database(Connection db, std::string path, bool stored)
@@ -76,6 +89,13 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
         health = Health::unavailable;  // its type could not be read
     }
     if (health == Health::sound) return stored(std::move(db), {});
+    if (health == Health::busy) {
+        // Another program holds the file: nothing in it is broken, and nothing is moved or
+        // written; what can be read of the flag is read.
+        auto opened = in_memory(in_use_fault());
+        opened.db->busy_flags_ = flags_of_busy_file(path);
+        return opened;
+    }
     if (health == Health::unavailable) return in_memory(cannot_store_fault());
 
     const std::optional<std::string> aside = move_aside(path, timestamp);
@@ -86,16 +106,32 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
 }
 
 std::vector<std::string> Database::read_privacy_flags() {
+    if (busy_flags_) return *busy_flags_;
     std::vector<std::string> flags;
     Statement select(db_.get(), "SELECT zona FROM archivio2 ORDER BY rowid");
     while (select.step()) flags.push_back(select.text(0));
     return flags;
 }
 
-void Database::mark_privacy_read() {
+bool Database::mark_privacy_read() {
     Statement update(db_.get(), "UPDATE archivio2 SET zona = ?1 WHERE Id = ?2");
     update.bind_all("letto", 1);
-    update.run();
+    const int rc = update.run();
+    if (rc == SQLITE_DONE) {
+        // In memory the flag now reads as accepted for the rest of the session.
+        if (busy_flags_) busy_flags_->assign(1, "letto");
+        return true;
+    }
+    if (!write_fault_)
+        write_fault_ =
+            health_from_error(rc) == Health::busy ? in_use_write_fault() : cannot_store_fault();
+    return false;
+}
+
+std::optional<OpenFault> Database::take_write_fault() {
+    if (write_fault_shown_ || !write_fault_) return std::nullopt;
+    write_fault_shown_ = true;
+    return write_fault_;
 }
 
 std::optional<TestRow> Database::read_newest_test() {
@@ -108,7 +144,8 @@ std::vector<TherapyRow> Database::read_therapies() {
     std::vector<TherapyRow> rows;
     Statement select(db_.get(), "SELECT id, etichetta, ora, minuti FROM tabella ORDER BY rowid");
     while (select.step())
-        rows.push_back({select.integer(0), select.text(1), select.text(2), select.integer(3)});
+        rows.push_back({select.integer(0), select.text(1), select.text(2),
+                        select.is_integer(3) ? std::optional(select.integer(3)) : std::nullopt});
     return rows;
 }
 

@@ -26,7 +26,9 @@ struct TherapyRow {
     std::int64_t id = 0;
     std::string etichetta;
     std::string ora;  // the two-digit hour as picked, "07"
-    std::int64_t minuti = 0;
+    // As stored; nothing when the column holds no whole number ('trenta', 5.9, NULL), which is no
+    // minute of an hour.
+    std::optional<std::int64_t> minuti;
 };
 
 class Database {
@@ -41,7 +43,8 @@ class Database {
     // is renamed aside with `timestamp` (e.g. "20261223-053342") in its name and replaced by a
     // fresh copy. When nothing can be stored, the database lives in memory for this session, made
     // from the same tables and rows as the shipped copy. Moving a file aside and running in memory
-    // each come with one alert in `faults`.
+    // each come with one alert in `faults`. A file held by another program is neither: the session
+    // runs in memory, saying that the data is in use elsewhere, and reads what it can of the flag.
     static Opened open(const std::filesystem::path& documents_dir,
                        const std::filesystem::path& resource_dir, const std::string& timestamp);
     // The same, with hooks into the copy of the shipped file.
@@ -55,13 +58,19 @@ class Database {
 
     // Full path of the database file in the documents folder, also while running in memory.
     const std::string& path() const { return path_; }
-    // False when running on the in-memory database: nothing outlives the session.
+    // False when running on the in-memory database: nothing outlives the session. What the device
+    // holds from earlier sessions (the reminders armed then) is then left as it is, since nothing
+    // here could arm it again.
     bool stored() const { return stored_; }
 
     // zona of every archivio2 row in stored order; the last one is the flag. NULL reads as "".
     std::vector<std::string> read_privacy_flags();
-    // Records that the privacy notice was accepted: the flag is the row with Id 1.
-    void mark_privacy_read();
+    // Records that the privacy notice was accepted: the flag is the row with Id 1. False when it
+    // could not be written (a read-only file or folder, a lock held by another program).
+    bool mark_privacy_read();
+    // The alert for the first write that failed in this session, once; nothing afterwards, and
+    // nothing while every write held.
+    std::optional<OpenFault> take_write_fault();
 
     // The newest row of test (highest rowid), if there is one.
     std::optional<TestRow> read_newest_test();
@@ -77,6 +86,10 @@ class Database {
     Connection db_;
     std::string path_;
     bool stored_;
+    // The flags read from a file another program holds, when they could be read.
+    std::optional<std::vector<std::string>> busy_flags_;
+    std::optional<OpenFault> write_fault_;
+    bool write_fault_shown_ = false;
 };
 
 }  // namespace data

@@ -20,6 +20,20 @@ OpenFault cannot_store_fault() {
     return {kTitle, kNothingStored};
 }
 
+OpenFault in_use_fault() {
+    return {kTitle,
+            "I dati salvati sono in uso da un altro programma e ora non possono essere letti né "
+            "aggiornati: durante questa sessione non verrà memorizzato nulla e i promemoria già "
+            "programmati restano come sono. Chiudi l'altro programma e riapri l'app."};
+}
+
+OpenFault in_use_write_fault() {
+    return {kTitle,
+            "I dati salvati sono in uso da un altro programma e non è stato possibile aggiornarli: "
+            "quanto fatto in questa sessione potrebbe non essere memorizzato. Chiudi l'altro "
+            "programma e riapri l'app."};
+}
+
 OpenFault damaged_fault(const std::string& aside_name) {
     return {kTitle, kept_aside(aside_name) +
                         " È stato creato un nuovo archivio, quindi l'Informativa Privacy verrà "

@@ -17,6 +17,13 @@ struct OpenFault {
 // Nothing can be stored on this device: the app runs on an in-memory database for this session.
 OpenFault cannot_store_fault();
 
+// The stored file is held by another program: the app runs on an in-memory database for this
+// session, and leaves the file and the reminders armed before as they are.
+OpenFault in_use_fault();
+
+// A change could not be written because another program holds the file.
+OpenFault in_use_write_fault();
+
 // The stored file was damaged; it was kept under `aside_name` and a new archive was created.
 OpenFault damaged_fault(const std::string& aside_name);
 

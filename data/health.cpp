@@ -20,25 +20,15 @@ constexpr RequiredColumn kRequired[] = {
     {"tabella", "ora"},  {"tabella", "minuti"},
 };
 
-Health from_error(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            return Health::damaged;
-        default:
-            return Health::unavailable;
-    }
-}
-
 Health quick_check(sqlite3* db) {
     Statement check(db, "PRAGMA quick_check");
-    if (!check.prepared()) return from_error(check.result());
+    if (!check.prepared()) return health_from_error(check.result());
     // A sound file answers with the single row "ok"; a damaged one with one row per problem.
     if (!check.step())
-        return check.result() == SQLITE_DONE ? Health::damaged : from_error(check.result());
+        return check.result() == SQLITE_DONE ? Health::damaged : health_from_error(check.result());
     if (check.text(0) != "ok") return Health::damaged;
     if (check.step()) return Health::damaged;
-    return check.result() == SQLITE_DONE ? Health::sound : from_error(check.result());
+    return check.result() == SQLITE_DONE ? Health::sound : health_from_error(check.result());
 }
 
 Health required_columns(sqlite3* db) {
@@ -46,18 +36,31 @@ Health required_columns(sqlite3* db) {
                          "SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
                          "WHERE s.type = 'table' AND s.name = ?1 COLLATE NOCASE "
                          "AND c.name = ?2 COLLATE NOCASE");
-    if (!has_column.prepared()) return from_error(has_column.result());
+    if (!has_column.prepared()) return health_from_error(has_column.result());
     for (const RequiredColumn& required : kRequired) {
         has_column.reset();
         has_column.bind_all(required.table, required.column);
         if (has_column.step()) continue;
         return has_column.result() == SQLITE_DONE ? Health::damaged
-                                                  : from_error(has_column.result());
+                                                  : health_from_error(has_column.result());
     }
     return Health::sound;
 }
 
 }  // namespace
+
+Health health_from_error(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return Health::damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Health::busy;
+        default:
+            return Health::unavailable;
+    }
+}
 
 Health check_health(sqlite3* db) {
     if (db == nullptr) return Health::unavailable;

@@ -8,9 +8,12 @@ namespace data {
 enum class Health {
     sound,    // a database that passes its quick check and has every table and column the app uses
     damaged,  // not a database, corrupt, or lacking a table or column: it will never work as it is
-    unavailable,  // could not be read now (locked, input/output error, out of memory): may work
-                  // later
+    busy,     // held by another program (locked past the busy time-out): its data is there, unread
+    unavailable,  // could not be read now (input/output error, out of memory): may work later
 };
+
+// What a failed statement's result code says about the file.
+Health health_from_error(int rc);
 
 Health check_health(sqlite3* db);
 

@@ -92,6 +92,10 @@ std::int64_t Statement::integer(int column) const {
     return stmt_ == nullptr ? 0 : sqlite3_column_int64(stmt_, column);
 }
 
+bool Statement::is_integer(int column) const {
+    return stmt_ != nullptr && sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+}
+
 bool Statement::is_null(int column) const {
     return stmt_ == nullptr || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

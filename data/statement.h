@@ -58,6 +58,8 @@ class Statement {
     std::string text(int column) const;
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
+    // The column holds an integer as stored (not text, a fraction or NULL that would read as one).
+    bool is_integer(int column) const;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -87,10 +87,16 @@ void Host::quit() {
     quit_ = true;
 }
 
-void Host::restart(int64_t closed_ms) {
+bool Host::can_advance(int64_t ms) const {
+    return ms >= 0 && ms <= kLatestSecond * 1000 + 999 - clock_->now_ms();
+}
+
+bool Host::restart(int64_t closed_ms) {
+    if (!can_advance(closed_ms)) return false;
     terminate();
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
+    return true;
 }
 
 bool Host::deliver_next_notification() {
@@ -145,12 +151,14 @@ void Host::settle() {
         runtime_->stage.mark_dirty();
         if (!runtime_) return;
     }
+    // What ran may have hidden the screen under the finger or put an alert in front of it.
+    runtime_->stage.review_touch();
     if (runtime_->stage.take_dirty()) render();
 }
 
-void Host::advance(int64_t ms) {
-    if (!virtual_clock_) return;
-    const int64_t target = virtual_clock_->now_ms() + std::max<int64_t>(0, ms);
+bool Host::advance(int64_t ms) {
+    if (!virtual_clock_ || !can_advance(ms)) return false;
+    const int64_t target = virtual_clock_->now_ms() + ms;
     settle();
     while (runtime_) {
         auto next = runtime_->loop.next_deadline();
@@ -160,25 +168,46 @@ void Host::advance(int64_t ms) {
     }
     virtual_clock_->set(target);
     settle();
+    return true;
 }
 
 void Host::run_interactive() {
     quit_ = false;
     while (!quit_ && runtime_) {
-        int timeout = -1;
+        int64_t timeout = -1;
         // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once
         // an hour and looking again costs nothing.
         if (auto next = runtime_->loop.next_deadline())
-            timeout =
-                static_cast<int>(std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs));
-        auto events = backend_->wait(timeout);
-        ++stats_.wakeups;
-        for (const auto& ev : events) {
-            handle(ev);
-            if (quit_ || !runtime_) break;
-        }
+            timeout = std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs);
+        if (auto real = runtime_->loop.real_wait_ms())
+            timeout = timeout < 0 ? std::min(*real, kLongestWaitMs) : std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
         settle();
     }
+}
+
+void Host::wait_once(int timeout_ms) {
+    auto fds = runtime_->loop.poll_set();
+    auto events = backend_->wait(timeout_ms, fds);
+    ++stats_.wakeups;
+    for (const auto& ev : events) {
+        handle(ev);
+        if (quit_ || !runtime_) return;
+    }
+    if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
+}
+
+bool Host::finish_work(int64_t limit_ms) {
+    const int64_t end = steady_now_ms() + std::max<int64_t>(0, limit_ms);
+    while (runtime_ && !quit_ && runtime_->loop.in_flight() > 0) {
+        const int64_t left = end - steady_now_ms();
+        if (left <= 0) return false;
+        int64_t timeout = left;
+        if (auto real = runtime_->loop.real_wait_ms()) timeout = std::min(timeout, *real);
+        wait_once(static_cast<int>(timeout));
+        settle();
+    }
+    return true;
 }
 
 void Host::handle(const InputEvent& ev) {

@@ -53,7 +53,9 @@ class Host {
     void terminate();
     // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
     // and what falls due meanwhile is delivered while it is closed.
-    void restart(int64_t closed_ms = 0);
+    // False, doing nothing, when closed_ms is negative or would take the clock past its last
+    // instant (kLatestSecond).
+    bool restart(int64_t closed_ms = 0);
     // Ends the launch and the interactive run.
     void quit();
     void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
@@ -63,8 +65,15 @@ class Host {
     void run_interactive();
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
-    // Moves the virtual clock on by ms, running everything that falls due on the way.
-    void advance(int64_t ms);
+    // Moves the virtual clock on by ms, running everything that falls due on the way. Sockets are
+    // not looked at: what comes from outside is taken in only by finish_work(). False, doing
+    // nothing, when ms is negative or would take the clock past its last instant.
+    bool advance(int64_t ms);
+    // Whether the clock may move on by ms.
+    bool can_advance(int64_t ms) const;
+    // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
+    // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
+    bool finish_work(int64_t limit_ms);
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
@@ -88,6 +97,8 @@ class Host {
     void render();
 
   private:
+    // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
+    void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
     void handle_key(const InputEvent& ev);
 

@@ -18,6 +18,9 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       banner(display, stage.system(), loop),
       notifications(notification_center, loop, clock_) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
+    push.on_refused = [this](const std::string& why) {
+        console.print("(simulator: push message refused: " + why + ")");
+    };
     // What the phone itself does for a notification that arrives while the app is open.
     notifications.present = [this](const LocalNotification& n) {
         if (auto sound = notification_sound(n.payload.sound)) audio.play(audio.load(*sound));

@@ -1,5 +1,7 @@
 #include "reminders/payloads.h"
 
+#include <algorithm>
+
 namespace reminders {
 
 namespace {
@@ -20,7 +22,8 @@ platform::NotificationPayload payload_for(ReminderKind kind, int badge_count) {
     platform::NotificationPayload p;
     for (const auto& row : kPayloads)
         if (row.kind == kind) p.alert = row.alert;
-    p.badge = badge_count + 1;
+    // One more than the badge shows, up to the largest number a badge holds.
+    p.badge = std::clamp(badge_count, 0, platform::kBadgeMax - 1) + 1;
     p.sound = kReminderSound;
     p.data = {{"scene", kReminderScene}};
     return p;

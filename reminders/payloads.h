@@ -11,7 +11,7 @@ enum class ReminderKind { terapia, retest };
 inline constexpr const char* kReminderSound = "alarm.caf";
 inline constexpr const char* kReminderScene = "info";
 
-// Every payload carries badge_count + 1.
+// Every payload carries badge_count + 1, or the largest badge number when the badge holds it.
 platform::NotificationPayload payload_for(ReminderKind kind, int badge_count);
 
 }  // namespace reminders

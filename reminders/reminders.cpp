@@ -37,7 +37,9 @@ void Reminders::reload() {
         // A row whose hour or minute is no time of day arms nothing but keeps its place, so entry
         // i still belongs to the i-th therapy.
         std::optional<platform::NotificationHandle> handle;
-        if (auto when = time_to_notify(therapy.ora, std::to_string(therapy.minuti)))
+        auto when = therapy.minuti ? time_to_notify(therapy.ora, std::to_string(*therapy.minuti))
+                                   : std::nullopt;
+        if (when)
             handle = notifications.schedule_at(
                 *when, payload_for(ReminderKind::terapia, state.badge_count));
         state.notificationId.push_back(handle);
@@ -69,7 +71,10 @@ void Reminders::register_handler() {
 }
 
 void Reminders::arm_on_home_entry() {
-    ctx_.rt.notifications.cancel_all();
+    // Only what the stored data can arm again is cancelled: on a database held in memory (the
+    // file in use by another program, unreadable, or never stored) the reminders armed in earlier
+    // sessions stay as they are.
+    if (ctx_.db && ctx_.db->stored()) ctx_.rt.notifications.cancel_all();
     reload_all();
 }
 

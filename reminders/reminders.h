@@ -38,7 +38,8 @@ class Reminders {
     void reload_all();
     // Listens for received notifications, once per run.
     void register_handler();
-    // On every entry to the home screen: cancel everything pending, then reload_all.
+    // On every entry to the home screen: cancel everything pending, then reload_all; with no
+    // stored database to arm from, nothing armed before is cancelled.
     void arm_on_home_entry();
 
     bool handler_registered() const { return handler_registered_; }

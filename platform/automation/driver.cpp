@@ -6,11 +6,12 @@
 
 #include "platform/automation/commands/families.h"
 #include "platform/core/folders.h"
+#include "platform/core/json_bounds.h"
 
 namespace platform {
 
 std::string quote(const std::string& s) {
-    return nlohmann::json(s).dump();
+    return dump_json(nlohmann::json(s));  // a script may hold bytes that are not UTF-8
 }
 
 Driver::Driver(Host& host) : host_(host) {
@@ -59,9 +60,10 @@ void Driver::touch(TouchPhase phase, float x, float y) {
 }
 
 int Driver::run_file(const std::filesystem::path& file) {
-    auto text = read_file(file);
+    std::string why;
+    auto text = read_file(file, kScriptLimit, &why);
     if (!text) {
-        std::cerr << file.string() << ":0: cannot read the script\n";
+        std::cerr << file.string() << ":0: cannot read the script: " << why << "\n";
         return 1;
     }
     base_ = file.parent_path();

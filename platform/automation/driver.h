@@ -23,6 +23,9 @@ class Driver {
     using Result = std::optional<std::string>;
     using Command = std::function<Result(const ScriptLine&)>;
 
+    // A script is typed by hand; anything larger is not one.
+    static constexpr size_t kScriptLimit = 1024 * 1024;
+
     // Selectors: an object id, text="…", row=N, row=N/delete, or at=X,Y.
     struct Match {
         std::shared_ptr<Node> node;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ class Backend {
     virtual ~Backend() = default;
     virtual SDL_Renderer* renderer() = 0;
     virtual void present() = 0;
-    // Sleeps until input arrives or timeout_ms passes (negative: no limit) and returns the input.
-    virtual std::vector<InputEvent> wait(int timeout_ms) = 0;
+    // Sleeps until input arrives, one of the descriptors is ready or timeout_ms passes (negative:
+    // no limit), and returns the input; the descriptors' revents say which are ready.
+    virtual std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) = 0;
     virtual bool windowed() const = 0;
     virtual void set_title(const std::string&) {}
 };

@@ -1,5 +1,6 @@
 // No window: frames are drawn by SDL's software renderer into an offscreen surface of the device's
-// size, and the only input is the quit signal.
+// size, and the only input is the quit signal. It sleeps in poll() on the signal pipe and the
+// loop's watched descriptors together.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ class HeadlessBackend final : public Backend {
     void present() override { frame_->present(); }
     bool windowed() const override { return false; }
 
-    std::vector<InputEvent> wait(int timeout_ms) override {
+    std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) override {
         std::vector<InputEvent> out;
         if (g_signal_pipe[0] < 0) {
             if (pipe(g_signal_pipe) != 0) return out;
@@ -37,8 +38,14 @@ class HeadlessBackend final : public Backend {
             sigaction(SIGINT, &sa, nullptr);
             sigaction(SIGTERM, &sa, nullptr);
         }
-        pollfd fd{g_signal_pipe[0], POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN)) {
+        for (auto& f : fds) f.revents = 0;
+        fds.push_back(pollfd{g_signal_pipe[0], POLLIN, 0});
+        int n = poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout_ms);
+        const pollfd signal_fd = fds.back();
+        fds.pop_back();
+        if (n < 0)
+            for (auto& f : fds) f.revents = 0;  // interrupted: nothing is ready
+        if (n > 0 && (signal_fd.revents & POLLIN)) {
             char c;
             if (read(g_signal_pipe[0], &c, 1) == 1) out.push_back({InputEvent::Kind::Quit});
         }

@@ -1,16 +1,39 @@
-// The simulator window: the device's screen scaled to fit the desktop, the mouse as a finger.
+// The simulator window: the device's screen scaled to fit the desktop, the mouse as a finger. It
+// sleeps until the next input, deadline or ready descriptor: on X11 in one poll() on the display
+// connection and the loop's descriptors together; elsewhere, while descriptors are watched, in
+// SDL's wait cut into short slices with a look at the descriptors between them.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/display_connection.h"
 
 namespace platform {
 
 namespace {
 
+// Without a display connection to poll, watched descriptors are looked at this often.
+constexpr int kSliceMs = 10;
+
+int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Which of the descriptors are ready now, without waiting.
+bool poll_now(std::vector<pollfd>& fds) {
+    if (fds.empty()) return false;
+    if (poll(fds.data(), static_cast<nfds_t>(fds.size()), 0) > 0) return true;
+    for (auto& f : fds) f.revents = 0;
+    return false;
+}
+
 class WindowBackend final : public Backend {
   public:
-    WindowBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+    WindowBackend(SDL_Window* w, SDL_Renderer* r)
+        : window_(w), renderer_(r), connection_(display_connection_of(w)) {}
     ~WindowBackend() override {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
@@ -20,10 +43,18 @@ class WindowBackend final : public Backend {
     bool windowed() const override { return true; }
     void set_title(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
 
-    std::vector<InputEvent> wait(int timeout_ms) override {
+    std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) override {
         std::vector<InputEvent> out;
+        for (auto& f : fds) f.revents = 0;
         SDL_Event e;
-        bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+        bool got = false;
+        if (fds.empty()) {
+            got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+        } else if (connection_) {
+            got = wait_on_connection(timeout_ms, fds, &e);
+        } else {
+            got = wait_in_slices(timeout_ms, fds, &e);
+        }
         while (got) {
             translate(e, out);
             got = SDL_PollEvent(&e);
@@ -32,6 +63,44 @@ class WindowBackend final : public Backend {
     }
 
   private:
+    // What SDL's own wait does on X11, with the loop's descriptors in the same poll().
+    bool wait_on_connection(int timeout_ms, std::vector<pollfd>& fds, SDL_Event* e) {
+        SDL_PumpEvents();
+        if (SDL_PollEvent(e)) {
+            poll_now(fds);
+            return true;
+        }
+        if (connection_->flush_and_check_queued()) {
+            poll_now(fds);
+            return SDL_PollEvent(e);
+        }
+        fds.push_back(pollfd{connection_->fd(), POLLIN, 0});
+        int n = poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout_ms);
+        fds.pop_back();
+        if (n < 0)
+            for (auto& f : fds) f.revents = 0;
+        SDL_PumpEvents();
+        return SDL_PollEvent(e);
+    }
+
+    // No connection to poll (Wayland, or a driver that gives none): SDL's wait in short slices.
+    bool wait_in_slices(int timeout_ms, std::vector<pollfd>& fds, SDL_Event* e) {
+        const int64_t end = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+        for (;;) {
+            if (poll_now(fds)) return SDL_PollEvent(e);
+            int slice = kSliceMs;
+            if (end >= 0) {
+                const int64_t left = end - now_ms();
+                if (left <= 0) return SDL_PollEvent(e);
+                slice = static_cast<int>(std::min<int64_t>(left, kSliceMs));
+            }
+            if (SDL_WaitEventTimeout(e, slice)) {
+                poll_now(fds);
+                return true;
+            }
+        }
+    }
+
     void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         InputEvent ev{InputEvent::Kind::Touch};
         switch (e.type) {
@@ -83,6 +152,7 @@ class WindowBackend final : public Backend {
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    std::unique_ptr<DisplayConnection> connection_;
     bool down_ = false;
 };
 

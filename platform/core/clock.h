@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The last instant this system spells in its dates: 9999-12-31T23:59:59Z. No clock goes past it.
+inline constexpr int64_t kLatestSecond = 253'402'300'799;
+
 class Clock {
   public:
     virtual ~Clock() = default;

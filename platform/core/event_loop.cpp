@@ -1,3 +1,4 @@
+// The app-clock half of the event loop: timers, posted tasks and animators.
 #include "platform/core/event_loop.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ TimerId EventLoop::every(int64_t period_ms, std::function<void()> fn) {
 
 void EventLoop::cancel(TimerId id) {
     timers_.erase(id);
+    real_timers_.erase(id);
 }
 
 void EventLoop::post(std::function<void()> fn) {

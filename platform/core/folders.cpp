@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -27,12 +31,46 @@ std::filesystem::path executable_dir() {
     return exe.parent_path();
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+std::optional<std::string> read_file(const std::filesystem::path& path, size_t limit,
+                                     std::string* why) {
+    // Opened without waiting (a pipe would block here), then looked at through the same handle.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) != 0) {
+        *why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > limit) {
+        *why = "larger than " + std::to_string(limit) + " bytes";
+    } else {
+        std::string text;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                out = std::move(text);
+                break;
+            }
+            // A file that grows while it is read is held to the same limit.
+            if (text.size() + static_cast<size_t>(n) > limit) {
+                *why = "larger than " + std::to_string(limit) + " bytes";
+                break;
+            }
+            text.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return out;
 }
 
 }  // namespace platform

@@ -28,6 +28,10 @@ std::optional<std::filesystem::path> default_data_dir();
 // The folder of the running executable.
 std::filesystem::path executable_dir();
 
-std::optional<std::string> read_file(const std::filesystem::path& path);
+// The whole content of a regular file of at most `limit` bytes. Nothing, with the reason in *why,
+// for a missing or unreadable file, a folder, a device or pipe (which could be read for ever) and a
+// file beyond the limit.
+std::optional<std::string> read_file(const std::filesystem::path& path, size_t limit,
+                                     std::string* why);
 
 }  // namespace platform

@@ -10,9 +10,10 @@ namespace platform {
 
 std::optional<Settings> Settings::load(const std::filesystem::path& file,
                                        const std::vector<SettingRule>& rules, std::string* error) {
-    auto text = read_file(file);
+    std::string why;
+    auto text = read_file(file, kFileLimit, &why);
     if (!text) {
-        *error = "cannot read the settings file " + file.string();
+        *error = "cannot read the settings file " + file.string() + ": " + why;
         return std::nullopt;
     }
     auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -55,6 +56,20 @@ bool TempFile::commit_as(const std::filesystem::path& target) {
     // cut.
     sync_directory(target.parent_path().empty() ? "." : target.parent_path());
     return true;
+}
+
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::string& prefix) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool random_tail = true;  // mkostemp's six letters and digits
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            random_tail = random_tail && std::isalnum(static_cast<unsigned char>(name[i]));
+        std::error_code type_ec;
+        if (random_tail && it->is_regular_file(type_ec)) unlink(it->path().c_str());
+    }
 }
 
 bool sync_directory(const std::filesystem::path& dir) {

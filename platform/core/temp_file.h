@@ -40,6 +40,11 @@ class TempFile {
     bool committed_ = false;
 };
 
+// Removes the files in `dir` that TempFile::create made with `prefix` and that were never
+// committed: what a write cut short (a crash, a power cut) left behind. Only names of that exact
+// form go.
+void remove_stale_temporaries(const std::filesystem::path& dir, const std::string& prefix);
+
 // Flushes a folder's entries (new, renamed and removed names) to disk.
 bool sync_directory(const std::filesystem::path& dir);
 

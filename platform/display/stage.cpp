@@ -1,5 +1,6 @@
 #include "platform/display/stage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -11,18 +12,61 @@ constexpr int64_t kDoubleTapMs = 400;  // longest pause between the taps of a do
 constexpr float kDoubleTapSlop = 30;
 constexpr int64_t kLongPressMs = 800;  // a touch held longer is no tap
 
+enum class Listening { Touches, Taps, Either };
+
+bool listens(const Node& node, Listening what) {
+    switch (what) {
+        case Listening::Touches:
+            return static_cast<bool>(node.on_touch);
+        case Listening::Taps:
+            return static_cast<bool>(node.on_tap);
+        case Listening::Either:
+            return node.on_touch || node.on_tap;
+    }
+    return false;
+}
+
 // Collects, front to back, the shown nodes under (x, y) that listen for touches (or taps).
-void hits_in(const NodePtr& node, const Transform& parent, float x, float y, bool taps,
+void hits_in(const NodePtr& node, const Transform& parent, float x, float y, Listening what,
              std::vector<NodePtr>& out) {
     if (!node->visible || node->alpha <= 0) return;
     Transform world = parent.child(node->x, node->y, node->x_scale, node->y_scale, node->alpha);
     if (Group* g = node->as_group()) {
         if (g->clip && !world.map(*g->clip).contains(x, y)) return;
         const auto& kids = g->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) hits_in(*it, world, x, y, taps, out);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) hits_in(*it, world, x, y, what, out);
     }
-    bool listens = taps ? static_cast<bool>(node->on_tap) : static_cast<bool>(node->on_touch);
-    if (listens && world.map(node->local_bounds()).contains(x, y)) out.push_back(node);
+    if (listens(*node, what) && world.map(node->local_bounds()).contains(x, y)) out.push_back(node);
+}
+
+// The node and its ancestors, root first.
+std::vector<const Node*> lineage(const Node& node) {
+    std::vector<const Node*> chain;
+    for (const Node* n = &node; n; n = n->parent()) chain.insert(chain.begin(), n);
+    return chain;
+}
+
+// One of the two holds the other, or they are the same node.
+bool related(const Node& a, const Node& b) {
+    for (const Node* n = &a; n; n = n->parent())
+        if (n == &b) return true;
+    for (const Node* n = &b; n; n = n->parent())
+        if (n == &a) return true;
+    return false;
+}
+
+// Whether a is drawn after (in front of) b; neither holds the other.
+bool in_front_of(const Node& a, const Node& b) {
+    auto la = lineage(a), lb = lineage(b);
+    size_t i = 0;
+    while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+    if (i == 0 || i >= la.size() || i >= lb.size()) return false;
+    const Group* parent = la[i]->parent();  // the nearest group holding both
+    for (const auto& k : parent->children()) {
+        if (k.get() == la[i]) return false;  // a's branch comes first: drawn behind
+        if (k.get() == lb[i]) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -49,7 +93,7 @@ Stage::Stage()
 
 std::vector<NodePtr> Stage::hits(float x, float y, bool taps) const {
     std::vector<NodePtr> out;
-    hits_in(root_, Transform{}, x, y, taps, out);
+    hits_in(root_, Transform{}, x, y, taps ? Listening::Taps : Listening::Touches, out);
     return out;
 }
 
@@ -58,24 +102,71 @@ std::shared_ptr<Node> Stage::hit(float x, float y, bool taps) const {
     return all.empty() ? nullptr : all.front();
 }
 
-void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
-    if (input_blocked && input_blocked()) {
-        // A touch cut short by a transition ends for its owner without acting.
-        if (phase != TouchPhase::Began && down_) {
-            down_ = false;
-            owner_.reset();
-        }
-        return;
+bool Stage::on_stage(const Node& node) const {
+    const Node* n = &node;
+    while (n->parent()) n = n->parent();
+    return n == root_.get() && node.shown();
+}
+
+bool Stage::reachable(const Node& anchor) const {
+    if (!on_stage(anchor)) return false;
+    std::vector<NodePtr> there;
+    hits_in(root_, Transform{}, start_x_, start_y_, Listening::Either, there);
+    for (const auto& node : there) {
+        if (related(*node, anchor)) return true;
+        const bool was_there =
+            std::any_of(in_front_at_start_.begin(), in_front_at_start_.end(),
+                        [&](const std::weak_ptr<Node>& w) { return w.lock() == node; });
+        if (!was_there && in_front_of(*node, anchor)) return false;
     }
+    return true;
+}
+
+bool Stage::touch_can_act() const {
+    if (input_blocked && input_blocked()) return false;
+    if (had_owner_) {
+        auto owner = owner_.lock();
+        return owner && reachable(*owner);
+    }
+    if (had_tap_anchor_) {
+        auto anchor = tap_anchor_.lock();
+        return anchor && reachable(*anchor);
+    }
+    return true;
+}
+
+void Stage::cancel_touch(int64_t time_ms) {
+    auto owner = owner_.lock();
+    down_ = false;
+    owner_.reset();
+    tap_anchor_.reset();
+    in_front_at_start_.clear();
     mark_dirty();
+    if (owner && owner->on_touch) {
+        TouchEvent cancel{TouchPhase::Cancelled, start_x_, start_y_, start_x_, start_y_, time_ms};
+        owner->on_touch(cancel);
+    }
+}
+
+void Stage::review_touch() {
+    if (down_ && !touch_can_act()) cancel_touch(last_time_ms_);
+}
+
+void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
     if (phase == TouchPhase::Began) {
+        if (down_) cancel_touch(time_ms);  // a finger that never lifted
+        if (input_blocked && input_blocked()) return;
+        mark_dirty();
         down_ = true;
         moved_far_ = false;
         start_x_ = x;
         start_y_ = y;
         began_ms_ = time_ms;
+        last_time_ms_ = time_ms;
         owner_.reset();
         had_owner_ = false;
+        tap_anchor_.reset();
+        in_front_at_start_.clear();
         TouchEvent ev{phase, x, y, x, y, time_ms};
         // Offer the touch front to back until a node takes it.
         for (auto& candidate : hits(x, y, false)) {
@@ -85,9 +176,31 @@ void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
                 break;
             }
         }
+        // Remember what lies in front of the owner (or of the tap target) now, so that only
+        // what comes in front later cuts the touch short.
+        std::vector<NodePtr> there;
+        hits_in(root_, Transform{}, x, y, Listening::Either, there);
+        auto owner = owner_.lock();
+        if (!had_owner_) {
+            auto taps = hits(x, y, true);
+            had_tap_anchor_ = !taps.empty();
+            if (had_tap_anchor_) tap_anchor_ = taps.front();
+            owner = tap_anchor_.lock();
+        }
+        for (const auto& node : there) {
+            if (owner && related(*node, *owner)) break;
+            in_front_at_start_.push_back(node);
+        }
+        if (down_ && !touch_can_act()) cancel_touch(time_ms);  // the owner's action hid it
         return;
     }
     if (!down_) return;
+    mark_dirty();
+    last_time_ms_ = time_ms;
+    if (!touch_can_act()) {
+        cancel_touch(time_ms);
+        return;
+    }
     TouchEvent ev{phase, x, y, start_x_, start_y_, time_ms};
     if (std::hypot(x - start_x_, y - start_y_) > kTapSlop) moved_far_ = true;
 
@@ -107,14 +220,15 @@ void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {
     }
     if (owner && owner->on_touch) owner->on_touch(ev);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        // A tap is a short touch that stayed put, on something still there: a button whose click
+        // took its screen away does not tap what came in its place.
+        const bool taps = phase == TouchPhase::Ended && !moved_far_ &&
+                          time_ms - began_ms_ <= kLongPressMs && touch_can_act();
         down_ = false;
         owner_.reset();
-        // A tap is a short touch that stayed put, on something still shown: a finger that held on
-        // while its screen went away does not tap what came in its place.
-        const bool short_touch = time_ms - began_ms_ <= kLongPressMs;
-        const bool owner_shown = owner ? owner->shown() : !had_owner_;
-        if (phase == TouchPhase::Ended && !moved_far_ && short_touch && owner_shown)
-            tap_at(x, y, time_ms);
+        tap_anchor_.reset();
+        in_front_at_start_.clear();
+        if (taps) tap_at(x, y, time_ms);
     }
 }
 

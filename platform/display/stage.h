@@ -21,14 +21,22 @@ class Stage {
     Group& overlay() { return *overlay_; }
     Group& front() { return *front_; }
     Group& alerts() { return *alerts_; }
-    // The device's own pictures above the app (a notification banner); they take no touches.
+    // The device's own pictures above the app (a notification banner); touches on them never
+    // reach the app.
     Group& system() { return *system_; }
 
     // Input is dropped while this says so (a transition is running).
     std::function<bool()> input_blocked;
 
+    // One phase of the finger. A touch whose owner is no longer shown (its screen hidden or
+    // discarded), has something new in front of it where the finger came down (a modal alert, the
+    // notification banner, an overlay) or is cut short by a transition is cancelled: its owner
+    // gets Cancelled and the rest of the touch acts on nothing, taps included.
     void touch(TouchPhase phase, float x, float y, int64_t time_ms);
     bool touch_in_progress() const { return down_; }
+    // Cancels the touch in progress now if it can no longer act (see touch); the host calls it
+    // after each event, so a button that lost its touch stops looking pressed at once.
+    void review_touch();
 
     // The frontmost shown node under (x, y) that wants touches or taps.
     std::shared_ptr<Node> hit(float x, float y, bool taps) const;
@@ -43,9 +51,22 @@ class Stage {
 
   private:
     void tap_at(float x, float y, int64_t time_ms);
+    // Whether node is on this stage and shown.
+    bool on_stage(const Node& node) const;
+    // Whether anchor still answers a finger where the touch came down: on the stage, shown, and
+    // the frontmost listener there is it, inside it or holding it.
+    bool reachable(const Node& anchor) const;
+    bool touch_can_act() const;
+    void cancel_touch(int64_t time_ms);
 
     std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_, system_;
     std::weak_ptr<Node> owner_;
+    // For a touch nobody took: the frontmost tap listener where it came down.
+    std::weak_ptr<Node> tap_anchor_;
+    bool had_tap_anchor_ = false;
+    // What already lay in front of the owner where the touch came down (nodes that declined it).
+    std::vector<std::weak_ptr<Node>> in_front_at_start_;
+    int64_t last_time_ms_ = 0;
     bool down_ = false;
     bool moved_far_ = false;
     float start_x_ = 0, start_y_ = 0;

@@ -1,7 +1,6 @@
 #include "platform/notify/local_notification.h"
 
 #include <ctime>
-#include <limits>
 
 #include "platform/core/clock.h"
 
@@ -18,6 +17,23 @@ UtcCalendar to_utc_calendar(int64_t epoch_seconds) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+bool badge_in_range(int64_t badge) {
+    return badge >= 0 && badge <= kBadgeMax;
+}
+
+bool instant_in_range(int64_t epoch_seconds) {
+    return epoch_seconds >= 0 && epoch_seconds <= kLatestInstant;
+}
+
+std::optional<std::string> payload_outside(const NotificationPayload& p) {
+    if (p.alert.size() > kAlertLimit || !is_utf8(p.alert)) return "an alert text beyond its limits";
+    if (p.sound.size() > kAlertLimit || !is_utf8(p.sound)) return "a sound name beyond its limits";
+    if (p.badge && !badge_in_range(*p.badge)) return "a badge number out of range";
+    if (!p.data.is_object()) return "data that is not an object";
+    if (auto why = json_outside(p.data, kPayloadDataBounds)) return "data " + *why;
+    return std::nullopt;
+}
+
 nlohmann::ordered_json to_json(const LocalNotification& n) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["handle"] = n.handle;
@@ -26,7 +42,7 @@ nlohmann::ordered_json to_json(const LocalNotification& n) {
     j["badge"] = n.payload.badge ? nlohmann::ordered_json(*n.payload.badge)
                                  : nlohmann::ordered_json(nullptr);
     j["sound"] = n.payload.sound;
-    j["data"] = nlohmann::ordered_json::parse(n.payload.data.dump());
+    j["data"] = nlohmann::ordered_json::parse(dump_json(n.payload.data));
     return j;
 }
 
@@ -38,7 +54,8 @@ std::optional<LocalNotification> notification_from_json(const nlohmann::json& j)
     };
     const auto *handle = field("handle"), *due = field("due"), *alert = field("alert"),
                *badge = field("badge"), *sound = field("sound"), *data = field("data");
-    if (!handle || !handle->is_number_unsigned() || handle->get<uint64_t>() == 0)
+    if (!handle || !handle->is_number_unsigned() || handle->get<uint64_t>() == 0 ||
+        handle->get<uint64_t>() > kHandleMax)
         return std::nullopt;
     if (!due || !due->is_string() || !alert || !alert->is_string()) return std::nullopt;
     if (!sound || !sound->is_string() || !data || !data->is_object()) return std::nullopt;
@@ -46,16 +63,19 @@ std::optional<LocalNotification> notification_from_json(const nlohmann::json& j)
     LocalNotification n;
     n.handle = handle->get<uint64_t>();
     auto when = parse_utc_iso(due->get<std::string>());
-    if (!when) return std::nullopt;
+    if (!when || !instant_in_range(*when)) return std::nullopt;
     n.due = *when;
     n.payload.alert = alert->get<std::string>();
     if (badge->is_number_integer()) {
         const auto b = badge->get<int64_t>();
-        if (b < 0 || b > std::numeric_limits<int>::max()) return std::nullopt;
+        if (!badge_in_range(b)) return std::nullopt;
         n.payload.badge = static_cast<int>(b);
     }
     n.payload.sound = sound->get<std::string>();
+    // Checked before it is copied: a copy recurses into it.
+    if (json_outside(*data, kPayloadDataBounds)) return std::nullopt;
     n.payload.data = *data;
+    if (payload_outside(n.payload)) return std::nullopt;
     return n;
 }
 

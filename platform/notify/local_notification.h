@@ -8,9 +8,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/clock.h"
+#include "platform/core/json_bounds.h"
+
 namespace platform {
 
 using NotificationHandle = uint64_t;
+
+// The range of every field of a record. The device holds to them where a record is made (arming,
+// setting the badge, handing out a handle) and where it is read back, so that what it writes it
+// can always read again.
+inline constexpr int kBadgeMax = 1'000'000;
+// The largest integer every JSON reader keeps exact.
+inline constexpr NotificationHandle kHandleMax = 9'007'199'254'740'991ULL;
+// Instants from 1970-01-01T00:00:00Z to 9999-12-31T23:59:59Z, the years the record's dates spell.
+inline constexpr int64_t kLatestInstant = kLatestSecond;
+inline constexpr size_t kAlertLimit = 4096;  // bytes of the alert text, and of the sound's name
+inline constexpr JsonBounds kPayloadDataBounds{16, 1024};  // levels, values
 
 struct NotificationPayload {
     std::string alert;
@@ -30,6 +44,11 @@ struct DeliveredNotification {
     int64_t delivered_at = 0;
     bool while_closed = false;  // the app was not running: only the badge and the list saw it
 };
+
+// Why the payload lies outside the fields' ranges; nothing when it fits.
+std::optional<std::string> payload_outside(const NotificationPayload& payload);
+bool badge_in_range(int64_t badge);
+bool instant_in_range(int64_t epoch_seconds);
 
 // An absolute calendar time in UTC, the form in which an app names the instant to arm at.
 struct UtcCalendar {

@@ -31,6 +31,11 @@ void NotificationBanner::show(const std::string& text) {
     auto panel = banner->add(
         display_.new_rect(width, height, Color{38, 42, 54, 235}, Color{24, 27, 36, 235}));
     panel->set_top_left(left, top);
+    panel->id = "notification-banner-panel";
+    // The banner is the device's: a finger on it never reaches the app, and a finger already
+    // holding something of the app where the banner now lies lets go of it.
+    panel->on_touch = [](const TouchEvent&) { return true; };
+    panel->on_tap = [](const TapEvent&) { return true; };
     name->set_top_left(left + kPadding, top + kPadding);
     banner->insert(name);
     message->set_top_left(left + kPadding, name->y + name->height + 3);

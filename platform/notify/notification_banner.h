@@ -1,5 +1,6 @@
 // The banner a phone slides over the top of the screen when a notification arrives while the app
-// is open: the app's name and the alert text, for a few seconds. It takes no touches.
+// is open: the app's name and the alert text, for a few seconds. Touches on it never reach the
+// app.
 #pragma once
 
 #include <memory>

@@ -16,6 +16,7 @@ bool earlier(const LocalNotification& a, const LocalNotification& b) {
 
 NotificationCenter::NotificationCenter(Console& console, std::filesystem::path file)
     : console_(console), store_(std::move(file)) {
+    store_.remove_stale_temporaries();
     auto loaded = store_.load();
     state_ = std::move(loaded.state);
     std::sort(state_.pending.begin(), state_.pending.end(), earlier);
@@ -55,6 +56,8 @@ void NotificationCenter::flush() {
 std::optional<NotificationHandle> NotificationCenter::schedule(int64_t due,
                                                                NotificationPayload payload) {
     if (state_.pending.size() >= kPendingLimit) return std::nullopt;
+    if (!instant_in_range(due) || payload_outside(payload) || state_.next_handle > kHandleMax)
+        return std::nullopt;
     LocalNotification n{state_.next_handle++, due, std::move(payload)};
     const NotificationHandle handle = n.handle;
     auto at = std::upper_bound(state_.pending.begin(), state_.pending.end(), n, earlier);
@@ -78,9 +81,11 @@ void NotificationCenter::cancel_all() {
     changed();
 }
 
-void NotificationCenter::set_badge(std::optional<int> badge) {
+bool NotificationCenter::set_badge(std::optional<int> badge) {
+    if (badge && !badge_in_range(*badge)) return false;
     state_.badge = badge;
     changed();
+    return true;
 }
 
 std::optional<int64_t> NotificationCenter::next_due() const {

@@ -29,13 +29,15 @@ class NotificationCenter {
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-    // Arms a notification due at `due` (UTC epoch seconds); nothing when the device refuses it.
+    // Arms a notification due at `due` (UTC epoch seconds); nothing when the device refuses it: too
+    // many pending, a due instant or a payload outside the record's ranges, no handle left.
     std::optional<NotificationHandle> schedule(int64_t due, NotificationPayload payload);
     // False when no pending notification has that handle.
     bool cancel(NotificationHandle handle);
     void cancel_all();
     std::optional<int> badge() const { return state_.badge; }
-    void set_badge(std::optional<int> badge);
+    // False, changing nothing, for a number outside 0..kBadgeMax.
+    bool set_badge(std::optional<int> badge);
 
     // In the order they fall due (then in the order they were armed).
     const std::vector<LocalNotification>& pending() const { return state_.pending; }

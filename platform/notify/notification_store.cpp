@@ -12,6 +12,9 @@ namespace platform {
 
 namespace {
 constexpr int kFormat = 1;
+// The record around the payloads' data: the object, its lists, their entries.
+constexpr JsonBounds kDocumentBounds{kPayloadDataBounds.depth + 3,
+                                     (kPayloadDataBounds.values + 16) * 256};
 }  // namespace
 
 std::string encode_notifications(const DeviceNotifications& state) {
@@ -33,15 +36,20 @@ std::string encode_notifications(const DeviceNotifications& state) {
 }
 
 std::optional<DeviceNotifications> decode_notifications(const std::string& text) {
+    if (text.size() > NotificationStore::kFileLimit) return std::nullopt;
+    // Parsing and destroying do not recurse; copying and printing do, so the depth is checked
+    // before any record is taken out.
     auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object()) return std::nullopt;
+    if (!j.is_object() || json_outside(j, kDocumentBounds)) return std::nullopt;
     auto format = j.find("format");
     auto next = j.find("next_handle");
     auto badge = j.find("badge");
     auto pending = j.find("pending");
     auto delivered = j.find("delivered");
     if (format == j.end() || *format != kFormat) return std::nullopt;
-    if (next == j.end() || !next->is_number_unsigned()) return std::nullopt;
+    if (next == j.end() || !next->is_number_unsigned() || next->get<uint64_t>() == 0 ||
+        next->get<uint64_t>() > kHandleMax + 1)
+        return std::nullopt;
     if (badge == j.end() || !(badge->is_null() || badge->is_number_integer())) return std::nullopt;
     if (pending == j.end() || !pending->is_array()) return std::nullopt;
     if (delivered == j.end() || !delivered->is_array()) return std::nullopt;
@@ -50,7 +58,7 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
     state.next_handle = next->get<NotificationHandle>();
     if (badge->is_number_integer()) {
         const auto b = badge->get<int64_t>();
-        if (b < 0 || b > 1'000'000) return std::nullopt;
+        if (!badge_in_range(b)) return std::nullopt;
         state.badge = static_cast<int>(b);
     }
     std::set<NotificationHandle> handles;
@@ -68,7 +76,7 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
             return std::nullopt;
         const auto& stamp = entry["delivered_at"];
         auto at = stamp.is_string() ? parse_utc_iso(stamp.get<std::string>()) : std::nullopt;
-        if (!at) return std::nullopt;
+        if (!at || !instant_in_range(*at)) return std::nullopt;
         highest = std::max(highest, n->handle);
         state.delivered.push_back({std::move(*n), *at, entry["while_closed"].get<bool>()});
     }
@@ -82,13 +90,17 @@ NotificationStore::Loaded NotificationStore::load() const {
     std::error_code ec;
     const auto type = std::filesystem::status(file_, ec).type();
     if (type == std::filesystem::file_type::not_found) return out;
-    if (type != std::filesystem::file_type::regular) {
+    if (type == std::filesystem::file_type::directory) {
         out.fault = "cannot read " + file_.filename().string() + ": not a file";
         return out;
     }
-    auto text = read_file(file_);
+    // A file that is there but cannot be read is kept as it is, as a damaged one is: it may
+    // hold the badge and the delivered history.
+    std::string why;
+    auto text = read_file(file_, kFileLimit, &why);
     if (!text) {
-        out.fault = "cannot read " + file_.filename().string();
+        out.fault = "cannot read " + file_.filename().string() + ": " + why;
+        out.damaged = true;
         return out;
     }
     auto state = decode_notifications(*text);
@@ -101,11 +113,24 @@ NotificationStore::Loaded NotificationStore::load() const {
     return out;
 }
 
+namespace {
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+std::string temporary_prefix(const std::filesystem::path& file) {
+    return file.filename().string() + ".tmp-";
+}
+}  // namespace
+
+void NotificationStore::remove_stale_temporaries() const {
+    platform::remove_stale_temporaries(folder_of(file_), temporary_prefix(file_));
+}
+
 bool NotificationStore::save(const DeviceNotifications& state, std::string* error) const {
-    const auto dir = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
+    const auto dir = folder_of(file_);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    auto temp = TempFile::create(dir, file_.filename().string() + ".tmp-");
+    auto temp = TempFile::create(dir, temporary_prefix(file_));
     if (!temp) {
         *error = "cannot write " + file_.filename().string() + ": " + std::strerror(errno);
         return false;

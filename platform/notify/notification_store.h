@@ -24,6 +24,9 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
 
 class NotificationStore {
   public:
+    // Far more than 64 pending and 64 delivered records with their data ever take.
+    static constexpr size_t kFileLimit = 4 * 1024 * 1024;
+
     explicit NotificationStore(std::filesystem::path file) : file_(std::move(file)) {}
 
     struct Loaded {
@@ -31,9 +34,12 @@ class NotificationStore {
         std::optional<std::string> fault;  // why the file could not be used, when it could not
         bool damaged = false;              // it was read, and is not a record of notifications
     };
-    // A missing file is an empty device. A file that cannot be read or decoded is left as it is,
-    // for nothing in it to be lost, and reported.
+    // A missing file is an empty device. A file that cannot be read or decoded (unreadable, too
+    // large, nested too deeply, a folder) is damaged: left as it is, for nothing in it to be lost,
+    // and reported.
     Loaded load() const;
+    // Removes what a save cut short left beside the file.
+    void remove_stale_temporaries() const;
     // Replaces the file with the whole state; false, saying why, when it could not be stored.
     bool save(const DeviceNotifications& state, std::string* error) const;
 

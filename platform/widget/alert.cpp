@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/widget/button_behavior.h"
+
 namespace platform {
 
 namespace {
@@ -72,11 +74,7 @@ void Alerts::present() {
         "OK", TextStyle{FontStyle::Bold, 17, Color{0, 102, 204, 255}, TextAlign::Center}));
     label->x = kPanelWidth / 2;
     label->y = kButtonHeight / 2;
-    button->on_touch = [this, b = button.get()](const TouchEvent& ev) {
-        if (ev.phase == TouchPhase::Ended && b->world_bounds().contains(ev.x, ev.y)) dismiss();
-        return true;
-    };
-    button->on_tap = [](const TapEvent&) { return true; };
+    ButtonBehavior::attach(*button)->on_click = [this] { dismiss(); };
 
     shown_ = root;
     layer_.insert(root);

@@ -12,15 +12,11 @@ CheckBox::CheckBox(const std::string& off_image, const std::string& on_image, fl
     insert(off_);
     insert(tick_);
     set_on(on);
-    on_touch = [this](const TouchEvent& ev) {
-        auto keep = shared_from_this();
-        if (ev.phase == TouchPhase::Ended && world_bounds().contains(ev.x, ev.y)) {
-            set_on(!on_);
-            if (on_change) on_change(on_);
-        }
-        return true;
+    behavior_ = ButtonBehavior::attach(*this);
+    behavior_->on_click = [this] {
+        set_on(!on_);
+        if (on_change) on_change(on_);
     };
-    on_tap = [](const TapEvent&) { return true; };
 }
 
 void CheckBox::set_on(bool on) {

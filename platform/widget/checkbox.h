@@ -1,4 +1,5 @@
-// A check-box switch drawn from an unticked and a ticked image; a finger lifted inside it flips it.
+// A check-box switch drawn from an unticked and a ticked image; a click (a finger lifted inside
+// it) flips it and tells on_change.
 #pragma once
 
 #include <functional>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "platform/display/node.h"
+#include "platform/widget/button_behavior.h"
 
 namespace platform {
 
@@ -16,12 +18,16 @@ class CheckBox : public Group {
     std::optional<std::string> text_value() const override { return on_ ? "on" : "off"; }
 
     bool is_on() const { return on_; }
+    // Sets the state without telling on_change.
     void set_on(bool on);
     std::function<void(bool now_on)> on_change;
+    // Flips it as a finger would.
+    void click() { behavior_->click(); }
 
   private:
     bool on_;
     std::shared_ptr<Image> off_, tick_;
+    std::shared_ptr<ButtonBehavior> behavior_;
 };
 
 }  // namespace platform

@@ -12,35 +12,14 @@ ImageButton::ImageButton(const std::string& image, const std::string& pressed_im
     pressed_->visible = false;
     insert(normal_);
     insert(pressed_);
-    on_touch = [this](const TouchEvent& ev) { return handle(ev); };
-    // A tap on the button is the button's: it does not reach what lies behind.
-    on_tap = [](const TapEvent&) { return true; };
-}
-
-bool ImageButton::handle(const TouchEvent& ev) {
-    auto keep = shared_from_this();  // an action may remove the button from the tree
-    auto show_pressed = [this](bool down) {
+    behavior_ = ButtonBehavior::attach(*this);
+    behavior_->on_pressed = [this](bool down) {
         pressed_->visible = down;
         normal_->visible = !down;
     };
-    const bool inside = world_bounds().contains(ev.x, ev.y);
-    switch (ev.phase) {
-        case TouchPhase::Began:
-            show_pressed(true);
-            if (on_press) on_press();
-            return true;
-        case TouchPhase::Moved:
-            show_pressed(inside);
-            return true;
-        case TouchPhase::Ended:
-            show_pressed(false);
-            if (inside && on_release) on_release();
-            return true;
-        case TouchPhase::Cancelled:
-            show_pressed(false);
-            return true;
-    }
-    return true;
+    behavior_->on_click = [this] {
+        if (on_click) on_click();
+    };
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// A button drawn from a normal and a pressed image. It shows the pressed image while a finger is
-// down on it and acts when the finger lifts inside its bounds (or, when asked, as soon as it
-// touches).
+// A button drawn from a normal and a pressed image. It shows the pressed image while a finger holds
+// it down inside its bounds and clicks when the finger lifts there (or, when asked, as soon as it
+// touches); see ButtonBehavior.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/display/node.h"
+#include "platform/widget/button_behavior.h"
 
 namespace platform {
 
@@ -16,14 +17,17 @@ class ImageButton : public Group {
     ImageButton(const std::string& image, const std::string& pressed_image, float w, float h);
     std::string_view type() const override { return "button"; }
 
-    std::function<void()> on_release;
-    std::function<void()> on_press;  // acts on the first contact instead
+    // What the button does when clicked.
+    std::function<void()> on_click;
 
+    ButtonBehavior& behavior() { return *behavior_; }
+    // Runs the click as a completed press would.
+    void click() { behavior_->click(); }
     bool pressed() const { return pressed_->visible; }
 
   private:
-    bool handle(const TouchEvent& ev);
     std::shared_ptr<Image> normal_, pressed_;
+    std::shared_ptr<ButtonBehavior> behavior_;
 };
 
 }  // namespace platform

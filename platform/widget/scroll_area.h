@@ -1,6 +1,7 @@
 // A vertical scroll area with no scroll bar: a clipped window onto a taller content group. The
 // finger drags the content, a flick carries it on and slows down, and the content stops at its top
-// and bottom limits. A listener hears the touch phases and each limit reached.
+// and bottom limits (the motion is a Scroller's). A listener hears the touch phases and each limit
+// reached. A drag that starts on a button inside the area scrolls and cancels the button.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "platform/core/event_loop.h"
 #include "platform/display/node.h"
+#include "platform/widget/scroller.h"
 
 namespace platform {
 
@@ -22,7 +24,6 @@ struct ScrollEvent {
 class ScrollArea : public Group {
   public:
     ScrollArea(EventLoop& loop, const Clock& clock, float w, float h);
-    ~ScrollArea() override;
     std::string_view type() const override { return "scroll"; }
 
     Group& content() { return *content_; }
@@ -30,24 +31,15 @@ class ScrollArea : public Group {
 
     float scroll_y() const { return -content_->y; }  // how far down the content has moved
     void scroll_to(float top);
+    Scroller& scroller() { return scroller_; }
 
   private:
     bool handle(const TouchEvent& ev);
+    void begin(const TouchEvent& ev);
     float max_scroll() const;
-    // Moves the content to the offset, stopping at the limits; true when a limit stopped it.
-    bool place(float offset, bool report_limit);
-    void fling(float velocity);
 
-    EventLoop& loop_;
-    const Clock& clock_;
     std::shared_ptr<Group> content_;
-    float start_offset_ = 0;
-    float last_y_ = 0;
-    int64_t last_t_ = 0;
-    float velocity_ = 0;  // content units per ms
-    bool limit_reported_ = false;
-    std::shared_ptr<bool> alive_;
-    uint64_t fling_generation_ = 0;
+    Scroller scroller_;
 };
 
 }  // namespace platform

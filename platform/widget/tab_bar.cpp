@@ -1,5 +1,7 @@
 #include "platform/widget/tab_bar.h"
 
+#include "platform/widget/button_behavior.h"
+
 namespace platform {
 
 TabBar::TabBar(const Display& display, const TabBarStyle& style, std::vector<TabSpec> tabs,
@@ -50,15 +52,12 @@ TabBar::TabBar(const Display& display, const TabBarStyle& style, std::vector<Tab
         label->x = tab_width_ / 2 + spec.label_dx;
         label->y = style.height - style.label_raise;
         tab.on_press = spec.on_press;
-        tab.group->on_touch = [this, i](const TouchEvent& ev) {
-            if (ev.phase != TouchPhase::Began) return true;
+        ButtonBehavior::attach(*tab.group, ButtonBehavior::Trigger::Press)->on_click = [this, i] {
             auto keep = shared_from_this();
             size_t before = selected_;
             select(i);
             if (tabs_[i].on_press && !tabs_[i].on_press()) select(before);
-            return true;
         };
-        tab.group->on_tap = [](const TapEvent&) { return true; };
         tabs_.push_back(std::move(tab));
     }
     select(selected);

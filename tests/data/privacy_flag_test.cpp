@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +72,60 @@ TEST_F(PrivacyFlagTest, AcceptingWithoutAFlagRowAddsNone) {
     opened.db->mark_privacy_read();
 
     EXPECT_THAT(opened.db->read_privacy_flags(), IsEmpty());
+}
+
+// Another program's transaction on the stored file, held while it lives.
+class OtherProgram {
+  public:
+    OtherProgram(const std::filesystem::path& file, const char* begin) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr);
+    }
+    ~OtherProgram() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(PrivacyFlagTest, AFlagThatCannotBeWrittenGivesItsAlertOnce) {
+    const data::Database::Opened opened = open();
+    EXPECT_FALSE(opened.db->take_write_fault().has_value());
+    {
+        OtherProgram other(stored_file(), "BEGIN IMMEDIATE");
+        EXPECT_FALSE(opened.db->mark_privacy_read());
+    }
+    EXPECT_EQ(opened.db->take_write_fault(), data::in_use_write_fault());
+    EXPECT_FALSE(opened.db->take_write_fault().has_value());
+    EXPECT_THAT(opened.db->read_privacy_flags(), ElementsAre("nonletto"));
+    // Once the file is free again, the flag is written and nothing more is said.
+    EXPECT_TRUE(opened.db->mark_privacy_read());
+    EXPECT_FALSE(opened.db->take_write_fault().has_value());
+    EXPECT_THAT(opened.db->read_privacy_flags(), ElementsAre("letto"));
+}
+
+TEST_F(PrivacyFlagTest, AReadOnlyFileGivesTheStorageAlert) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file";
+    { const data::Database::Opened first = open(); }
+    std::filesystem::permissions(stored_file(), std::filesystem::perms::owner_read);
+    const data::Database::Opened opened = open();
+    EXPECT_FALSE(opened.db->mark_privacy_read());
+    EXPECT_EQ(opened.db->take_write_fault(), data::cannot_store_fault());
+    std::filesystem::permissions(stored_file(), std::filesystem::perms::owner_all);
+}
+
+TEST_F(PrivacyFlagTest, AFileHeldByAnotherProgramIsInUseNotBroken) {
+    { const data::Database::Opened first = open(); }
+    exec_sql(stored_file(), "UPDATE archivio2 SET zona = 'letto'");
+    OtherProgram other(stored_file(), "BEGIN EXCLUSIVE");
+    const data::Database::Opened opened = open();
+    ASSERT_EQ(opened.faults.size(), 1u);
+    EXPECT_EQ(opened.faults[0], data::in_use_fault());
+    EXPECT_FALSE(opened.db->stored());
+    // Nothing was moved aside or made anew.
+    EXPECT_EQ(entries(documents), std::vector<std::string>{"memo2.sqlite"});
 }
 
 }  // namespace

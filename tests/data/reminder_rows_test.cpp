@@ -53,6 +53,33 @@ TEST_F(ReminderRows, TherapiesComeInStoredOrderWithTheHourAsWritten) {
     EXPECT_EQ(rows[2].ora, "08");
 }
 
+// The column's numbering turns text and fractions into numbers when read as one; a minute is only
+// what is stored as a whole number.
+TEST_F(ReminderRows, AMinuteIsOnlyAWholeNumberAsStored) {
+    struct Case {
+        const char* stored;
+        std::optional<std::int64_t> read;
+    };
+    const Case cases[] = {
+        {"30", 30},
+        {"'05'", 5},
+        {"5.0", 5},
+        {"'trenta'", std::nullopt},
+        {"NULL", std::nullopt},
+        {"5.9", std::nullopt},
+        {"''", std::nullopt},
+        {"X'05'", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        exec_sql(stored_file(), std::string("DELETE FROM tabella; INSERT INTO tabella (etichetta, "
+                                            "ora, minuti) VALUES ('x', '09', ") +
+                                    c.stored + ")");
+        auto rows = opened.db->read_therapies();
+        ASSERT_EQ(rows.size(), 1u) << c.stored;
+        EXPECT_EQ(rows[0].minuti, c.read) << c.stored;
+    }
+}
+
 TEST_F(ReminderRows, AClosedDatabaseReadsNothing) {
     exec_sql(stored_file(),
              "INSERT INTO test (settimane) VALUES ('1774000000');"

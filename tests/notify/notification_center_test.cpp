@@ -174,5 +174,58 @@ TEST_F(Center, StorageThatComesBackIsWrittenAgain) {
     EXPECT_EQ(alerts(reopened.pending()), (std::vector<std::string>{"a", "b"}));
 }
 
+// What the centre makes it can read back: each field is held to its range where it is made, so the
+// file is never one that the next start refuses.
+TEST_F(Center, NothingOutOfItsRangeIsMadeSoEveryRecordReadsBack) {
+    {
+        auto c = make();
+        auto too_high = payload("badge", platform::kBadgeMax + 1);
+        auto deep = payload("deep");
+        deep.data = nlohmann::json::parse(std::string(40, '[') + std::string(40, ']'));
+        deep.data = {{"scene", deep.data}};
+        auto broken = payload("broken \xFF");
+        broken.alert = "rotto \xFF";
+        EXPECT_FALSE(c.schedule(kNow + 10, too_high).has_value());
+        EXPECT_FALSE(c.schedule(kNow + 10, deep).has_value());
+        EXPECT_FALSE(c.schedule(kNow + 10, broken).has_value());
+        EXPECT_FALSE(c.schedule(platform::kLatestInstant + 1, payload("year 10000")).has_value());
+        EXPECT_FALSE(c.schedule(-1, payload("before 1970")).has_value());
+        EXPECT_FALSE(c.set_badge(platform::kBadgeMax + 1));
+        EXPECT_TRUE(c.set_badge(platform::kBadgeMax));
+        EXPECT_TRUE(c.schedule(platform::kLatestInstant, payload("last", platform::kBadgeMax)));
+        EXPECT_TRUE(c.pending().size() == 1);
+    }
+    auto again = make();
+    EXPECT_FALSE(again.kept_in_memory());
+    EXPECT_EQ(again.badge(), platform::kBadgeMax);
+    EXPECT_EQ(alerts(again.pending()), std::vector<std::string>{"last"});
+}
+
+TEST_F(Center, TheLastHandleIsGivenOnceAndThenArmingIsRefused) {
+    platform::DeviceNotifications state;
+    state.next_handle = platform::kHandleMax;
+    std::string error;
+    ASSERT_TRUE(platform::NotificationStore(file()).save(state, &error)) << error;
+    {
+        auto c = make();
+        EXPECT_EQ(c.schedule(kNow + 10, payload("last")), platform::kHandleMax);
+        EXPECT_FALSE(c.schedule(kNow + 20, payload("none left")).has_value());
+    }
+    auto again = make();
+    EXPECT_FALSE(again.kept_in_memory());
+    EXPECT_EQ(alerts(again.pending()), std::vector<std::string>{"last"});
+    EXPECT_FALSE(again.schedule(kNow + 20, payload("still none")).has_value());
+}
+
+TEST_F(Center, TemporariesLeftByASaveCutShortAreRemovedAtStart) {
+    data_test::write_bytes(tmp.path() / "notifications.json.tmp-a1B2c3", "{\"format\": 1, \"pe");
+    data_test::write_bytes(tmp.path() / "notifications.json.tmp-zzzzzz", "");
+    data_test::write_bytes(tmp.path() / "notifications.json.tmp-kept", "not one of ours");
+    data_test::write_bytes(tmp.path() / "other.tmp-a1B2c3", "someone else's");
+    auto c = make();
+    EXPECT_EQ(data_test::entries(tmp.path()),
+              (std::vector<std::string>{"notifications.json.tmp-kept", "other.tmp-a1B2c3"}));
+}
+
 }  // namespace
 }  // namespace notify_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 
@@ -95,10 +97,52 @@ const BrokenCase kBroken[] = {
      R"("data": "info")"},
     {"PendingNotList", R"("pending": [)", R"("pending": {"x": [)"},
     {"DeliveredWithoutItsMoment", R"("delivered_at")", R"("delivered_on")"},
+    {"BadgeBeyondItsRange", R"("badge": 4)", R"("badge": 1000001)"},
+    {"NextHandleZero", R"("next_handle": 9)", R"("next_handle": 0)"},
+    {"NextHandleBeyondTheLast", R"("next_handle": 9)", R"("next_handle": 9007199254740993)"},
+    {"HandleBeyondTheLast", R"("handle": 7)", R"("handle": 9007199254740992)"},
+    {"DueInTheYear10000", R"("due": "2026-03-02T07:11:42Z")", R"("due": "10000-03-02T07:11:42Z")"},
+    {"DataNested50000Deep", R"("scene": "info")",
+     R"("scene": )" + std::string(50000, '[') + std::string(50000, ']')},
+    {"DataJustTooDeep", R"("scene": "info")",
+     R"("scene": )" + std::string(16, '[') + std::string(16, ']')},
+    {"MoreThanTheFileHolds", R"("scene": "info")",
+     R"("scene": ")" + std::string(platform::NotificationStore::kFileLimit, 'x') + R"(")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, BrokenRecord, testing::ValuesIn(kBroken),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Records made with a field out of its range (as the device used to write them) are refused too:
+// the same ranges hold where a record is made, so the device never writes one.
+TEST(NotificationRecord, FieldsOutOfTheirRangesAreRefused) {
+    struct Case {
+        const char* name;
+        void (*change)(DeviceNotifications&);
+    };
+    const Case cases[] = {
+        {"PendingBadgeAtTheLargestInt",
+         [](DeviceNotifications& s) { s.pending[0].payload.badge = 2147483647; }},
+        {"DeliveredBadgeBeyondTheRange",
+         [](DeviceNotifications& s) { s.delivered[0].notification.payload.badge = 1000001; }},
+        {"DueBeyondTheLastInstant",
+         [](DeviceNotifications& s) { s.pending[0].due = platform::kLatestInstant + 1; }},
+        {"DataWithTooManyValues",
+         [](DeviceNotifications& s) {
+             for (int i = 0; i < 1100; ++i) s.pending[0].payload.data["k" + std::to_string(i)] = i;
+         }},
+    };
+    for (const auto& c : cases) {
+        auto s = sample();
+        c.change(s);
+        EXPECT_FALSE(decode_notifications(encode_notifications(s)).has_value()) << c.name;
+    }
+    auto at_the_edge = sample();
+    at_the_edge.pending[0].payload.badge = platform::kBadgeMax;
+    at_the_edge.pending[0].due = platform::kLatestInstant;
+    at_the_edge.next_handle = platform::kHandleMax + 1;
+    EXPECT_TRUE(decode_notifications(encode_notifications(at_the_edge)).has_value());
+}
 
 class Store : public DeviceFolder {};
 
@@ -127,6 +171,28 @@ TEST_F(Store, ADamagedFileIsReportedAndLeftAsItIs) {
     EXPECT_TRUE(loaded.damaged);
     EXPECT_TRUE(loaded.state.pending.empty());
     EXPECT_EQ(data_test::read_bytes(file()), "{\"format\": 1, \"pend");
+}
+
+TEST_F(Store, AFileThatCannotBeReadIsDamagedAndLeftAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    data_test::write_bytes(file(), encode_notifications(sample()));
+    std::filesystem::permissions(file(), std::filesystem::perms::none);
+    platform::NotificationStore store(file());
+    auto loaded = store.load();
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(loaded.fault.has_value());
+    EXPECT_TRUE(loaded.damaged);
+    EXPECT_EQ(data_test::read_bytes(file()), encode_notifications(sample()));
+}
+
+TEST_F(Store, AFileTooLargeToBeARecordIsDamagedAndLeftAsItIs) {
+    const std::string huge(platform::NotificationStore::kFileLimit + 1, ' ');
+    data_test::write_bytes(file(), huge);
+    platform::NotificationStore store(file());
+    auto loaded = store.load();
+    ASSERT_TRUE(loaded.fault.has_value());
+    EXPECT_TRUE(loaded.damaged);
+    EXPECT_EQ(data_test::read_bytes(file()).size(), huge.size());
 }
 
 TEST_F(Store, AFolderInThePlaceOfTheFileCannotBeWritten) {

@@ -12,9 +12,16 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture no-seed                     the app's resources hold no seed database
   #! fixture notifications-garbage       the device's notification file is damaged
   #! fixture notifications-folder        a folder stands where the notification file goes
+  #! fixture notifications-deep          a pending notification whose data nests 50 000 deep
+  #! fixture notifications-int-badge     a pending notification, due before the start, whose
+                                        badge is the largest 32-bit number
+  #! fixture notifications-temporaries   what two saves cut short left beside the file
   #! sql STATEMENTS                      run on the documents database before the app starts
                                         (after the fixtures; "{now-10d}" and the like are epoch
                                         seconds relative to the --now of args)
+  #! hold-lock exclusive|immediate [later]   another program holds the documents database with
+                                        that lock through the run (with "later", through the
+                                        launch of "then" only)
   #! then SCRIPT ARGS                    afterwards, another launch on the same device storage,
                                         running SCRIPT (next to this one) with these options
                                         instead of those of "args"
@@ -44,7 +51,7 @@ def fail(msg):
 
 def directives(script):
     out = []
-    with open(script, encoding="utf-8") as f:
+    with open(script, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
             if line.startswith("#!"):
                 word, _, rest = line[2:].strip().partition(" ")
@@ -94,6 +101,19 @@ def prepare(kind, arg, data, resources, seed):
             f.write('{"format": 1, "next_handle": 3, "pending": [{"handle": 1, "due": "20')
     elif kind == "notifications-folder":
         os.makedirs(os.path.join(data, "notifications.json"))
+    elif kind in ("notifications-deep", "notifications-int-badge"):
+        deep = kind == "notifications-deep"
+        record = ('{"handle": 1, "due": "2026-01-01T08:00:00Z", "alert": "Ora Terapia!", '
+                  '"badge": %s, "sound": "alarm.caf", "data": {"scene": %s}}'
+                  % ("1" if deep else "2147483647",
+                     "[" * 50000 + "]" * 50000 if deep else '"info"'))
+        with open(os.path.join(data, "notifications.json"), "w") as f:
+            f.write('{"format": 1, "next_handle": 2, "badge": null, "pending": [%s], '
+                    '"delivered": []}\n' % record)
+    elif kind == "notifications-temporaries":
+        for name in ("notifications.json.tmp-Ab12Cd", "notifications.json.tmp-000000"):
+            with open(os.path.join(data, name), "w") as f:
+                f.write('{"format": 1, "next_')
     else:
         fail("unknown fixture " + kind)
 
@@ -123,6 +143,28 @@ def run_sql(data, sql):
     db.executescript(sql)
     db.commit()
     db.close()
+
+
+class HeldLock:
+    """Another program's transaction on the documents database, held while the app runs."""
+
+    def __init__(self, data, mode):
+        self.path = os.path.join(data, "Documents", "memo2.sqlite")
+        self.mode = mode
+        self.db = None
+
+    def __enter__(self):
+        if self.mode:
+            if self.mode not in ("exclusive", "immediate"):
+                fail("#! hold-lock takes exclusive or immediate, found " + self.mode)
+            self.db = sqlite3.connect(self.path, isolation_level=None)
+            self.db.execute("BEGIN " + self.mode.upper())
+        return self
+
+    def __exit__(self, *exc):
+        if self.db:
+            self.db.execute("ROLLBACK")
+            self.db.close()
 
 
 def launch(app, script, data, resources, work, extra, expected_exit):
@@ -219,15 +261,27 @@ def run_once(app, script, steps):
         for kind, rest in steps:
             if kind == "sql":
                 run_sql(data, relative_times(rest, extra))
+        lock_now = lock_later = None
+        for kind, rest in steps:
+            if kind == "hold-lock":
+                words = rest.split()
+                if len(words) == 2 and words[1] == "later":
+                    lock_later = words[0]
+                elif len(words) == 1:
+                    lock_now = words[0]
+                else:
+                    fail("#! hold-lock takes a lock and maybe 'later', found " + rest)
         before = snapshot(data)
-        launch(app, script, data, resources, work, extra, expected_exit)
+        with HeldLock(data, lock_now):
+            launch(app, script, data, resources, work, extra, expected_exit)
         for kind, rest in steps:
             if kind == "then":
                 words = rest.split()
                 if not words:
                     fail("#! then needs a script")
                 later = os.path.join(os.path.dirname(script), words[0])
-                launch(app, later, data, resources, work, words[1:], 0)
+                with HeldLock(data, lock_later):
+                    launch(app, later, data, resources, work, words[1:], 0)
         for kind, rest in steps:
             if kind == "db":
                 sql, _, want = rest.partition("=>")

@@ -93,7 +93,7 @@ TEST(Stage, ButtonActsOnReleaseInsideOnly) {
     int released = 0;
     auto button = std::make_shared<ImageButton>("a.png", "a_over.png", 100, 40);
     button->set_top_left(10, 10);
-    button->on_release = [&] { ++released; };
+    button->on_click = [&] { ++released; };
     stage.screens().insert(button);
     stage.touch(TouchPhase::Began, 20, 20, 0);
     EXPECT_TRUE(button->pressed());
@@ -111,7 +111,7 @@ TEST(Stage, ButtonMayRemoveItselfWhileActing) {
     auto button = std::make_shared<ImageButton>("a.png", "a_over.png", 100, 40);
     button->set_top_left(10, 10);
     std::weak_ptr<ImageButton> weak = button;
-    button->on_release = [&stage, weak] {
+    button->on_click = [&stage, weak] {
         if (auto b = weak.lock()) b->remove_from_parent();
         stage.screens().clear();
     };
@@ -131,7 +131,7 @@ class ScrollFixture : public ::testing::Test {
         area->content().insert(page);
         button = std::make_shared<ImageButton>("b.png", "b_over.png", 100, 40);
         button->set_top_left(100, 100);
-        button->on_release = [this] { ++released; };
+        button->on_click = [this] { ++released; };
         area->content().insert(button);
         area->listener = [this](const ScrollEvent& e) {
             if (e.kind == ScrollEvent::Kind::LimitReached) limits.push_back(e.direction);
@@ -224,6 +224,127 @@ TEST(Stage, AnAlertDismissedByItsOwnButtonLeavesNoDanglingOwner) {
     stage.touch(platform::TouchPhase::Ended, 10, 10, 20);
     EXPECT_TRUE(weak_group.expired());
     EXPECT_EQ(button->parent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+// A touch that can no longer act is cancelled: its owner hears Cancelled and nothing acts.
+class CancelFixture : public ::testing::Test {
+  protected:
+    CancelFixture() {
+        screen = std::make_shared<Group>();
+        stage.screens().insert(screen);
+        button = std::make_shared<ImageButton>("a.png", "a_over.png", 100, 40);
+        button->set_top_left(10, 10);
+        button->on_click = [this] { ++clicks; };
+        screen->insert(button);
+    }
+    void press() { stage.touch(TouchPhase::Began, 20, 20, 0); }
+    void lift() { stage.touch(TouchPhase::Ended, 20, 20, 50); }
+    Stage stage;
+    std::shared_ptr<Group> screen;
+    std::shared_ptr<ImageButton> button;
+    int clicks = 0;
+};
+
+TEST_F(CancelFixture, HiddenOrDiscardedScreenCancelsTheHeldButton) {
+    for (int way = 0; way < 2; ++way) {
+        press();
+        if (way == 0) screen->visible = false;
+        if (way == 1) screen->remove_from_parent();
+        stage.review_touch();
+        EXPECT_FALSE(button->pressed()) << way;
+        screen->visible = true;  // back before the finger lifts: the touch stays cancelled
+        stage.screens().insert(screen);
+        lift();
+        EXPECT_EQ(clicks, 0) << way;
+        EXPECT_FALSE(stage.touch_in_progress());
+    }
+    press();
+    lift();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(CancelFixture, SomethingNewInFrontWhereTheFingerCameDownCancelsIt) {
+    press();
+    auto backdrop = std::make_shared<GradientRect>(320, 480, Color{}, Color{});
+    backdrop->set_top_left(0, 0);
+    backdrop->on_touch = [](const TouchEvent&) { return true; };
+    stage.alerts().insert(backdrop);
+    lift();  // no review in between: the lift itself finds it
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->pressed());
+    stage.alerts().clear();
+
+    // A banner elsewhere on the screen leaves the button its touch.
+    press();
+    auto banner = std::make_shared<GradientRect>(300, 60, Color{}, Color{});
+    banner->set_top_left(0, 400);
+    banner->on_tap = [](const TapEvent&) { return true; };
+    stage.system().insert(banner);
+    stage.review_touch();
+    EXPECT_TRUE(button->pressed());
+    lift();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(CancelFixture, WhatAlreadyLayInFrontAndDeclinedDoesNotCancel) {
+    auto glass = std::make_shared<GradientRect>(320, 480, Color{}, Color{});
+    glass->set_top_left(0, 0);
+    glass->on_touch = [](const TouchEvent&) { return false; };
+    stage.front().insert(glass);
+    press();
+    stage.review_touch();
+    EXPECT_TRUE(button->pressed());
+    lift();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(CancelFixture, ATransitionCutsTheTouchShortAndTellsTheOwner) {
+    bool blocked = false;
+    stage.input_blocked = [&] { return blocked; };
+    press();
+    blocked = true;
+    stage.review_touch();
+    EXPECT_FALSE(button->pressed());
+    EXPECT_FALSE(stage.touch_in_progress());
+    blocked = false;
+    lift();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(CancelFixture, ATouchNobodyTookTapsNothingOnceItsTargetIsGone) {
+    int taps = 0;
+    auto picture = std::make_shared<GradientRect>(300, 300, Color{}, Color{});
+    picture->set_top_left(0, 100);
+    picture->on_tap = [&](const TapEvent&) { return ++taps, true; };
+    screen->insert(picture);
+    stage.touch(TouchPhase::Began, 50, 200, 0);
+    screen->visible = false;
+    auto other = std::make_shared<Group>();
+    auto under = std::make_shared<GradientRect>(300, 300, Color{}, Color{});
+    under->set_top_left(0, 100);
+    under->on_tap = [&](const TapEvent&) { return ++taps, true; };
+    other->insert(under);
+    stage.screens().insert(other);
+    stage.touch(TouchPhase::Ended, 50, 200, 50);
+    EXPECT_EQ(taps, 0);
+}
+
+TEST_F(ScrollFixture, ADragAcrossWhatLiesInFrontKeepsScrolling) {
+    // The bar in front of the screens, below the area: the finger drags down over it.
+    auto bar = box(0, 430, 320, 50);
+    bar->on_touch = [](const TouchEvent&) { return true; };
+    stage.front().insert(bar);
+    drag(10, 300, 160);
+    EXPECT_FLOAT_EQ(area->scroll_y(), 0);
+    area->scroll_to(300);
+    drag(10, 200, 260);
+    EXPECT_FLOAT_EQ(area->scroll_y(), 40);
 }
 
 }  // namespace

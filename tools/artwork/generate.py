@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Respirello artwork generator.
 
-Draws every picture and sound that the first screens of Respirello use, at build
+Draws every picture and sound that the screens of Respirello use, at build
 time, from small readable sources next to this file:
 
   content/*.md            the Italian texts of the long pages (light Markdown, see below)
-  content/etichette.txt   the short texts: covers, buttons, captions ("chiave: testo")
+  content/*.txt           the short texts: covers, buttons, captions, questions ("chiave: testo")
   art.toml                colours, type styles and layout
 
 The drawing lives in the package art/ beside this file (one module per concern;

@@ -63,7 +63,63 @@ ASSETS = [
     ("rischio_on", "png", 32, 32, True),
     ("memo", "png", 32, 32, True),
     ("memo_on", "png", 32, 32, True),
+    ("zona_verde@3", "jpg", 320, 568, False),
+    ("zona_gialla@3", "jpg", 320, 568, False),
+    ("zona_rossa@3", "jpg", 320, 568, False),
+    ("SI", "png", 180, 55, True),
+    ("SI_over", "png", 180, 55, True),
+    ("NO", "png", 180, 55, True),
+    ("NO_over", "png", 180, 55, True),
+    ("radio_off", "png", 36, 36, True),
+    ("radio_on", "png", 36, 36, True),
+    ("piu", "png", 30, 30, True),
+    ("piu_over", "png", 30, 30, True),
+    ("deletebtn", "png", 40, 40, True),
+    ("arrow", "png", 35, 35, True),
+    ("salva", "png", 150, 40, True),
+    ("salva_over", "png", 150, 40, True),
+    ("archivio", "png", 150, 40, True),
+    ("archivio_over", "png", 150, 40, True),
+    ("verde_", "png", 32, 32, True),
+    ("giallo_", "png", 32, 32, True),
+    ("rosso_", "png", 32, 32, True),
 ]
+
+# The pollen board: the screen puts the 20 x 20 dot of each row with its top edge at
+# the row's y and centred at the level columns' x, the 25 x 25 trend sign at x 270.
+BOARD_ROWS = (124, 156, 191, 227, 261, 297, 330, 365, 400, 435, 470)
+BOARD_LEVELS_X = (125, 155, 187, 220)
+BOARD_TREND_X = 270
+ASSETS += [("Regioni", "jpg", 320, 568, False), ("pallino", "png", 20, 20, True),
+           ("freccia_su", "png", 25, 25, True), ("freccia_giu", "png", 25, 25, True),
+           ("uguale", "png", 25, 25, True)]
+
+# Masks of the lists and of the time picker: grey pictures as large as what they mask,
+# white where it shows and black where it is hidden.
+MASKS = [
+    ("mask_archivio", 320, 380),
+    ("mask_archivio@2", 320, 475),
+    ("mask_archivio_", 320, 410),
+    ("maschera_picker", 280, 220),
+]
+
+# The question pictures: small (480 high; the first question's has an underscore),
+# @2 and @3 (568 high).
+QUESTIONS = {n: [("dom_1_" if n == 1 else f"dom_{n}", 480), (f"dom_{n}@2", 568), (f"dom_{n}@3", 568)]
+             for n in range(1, 7)}
+ASSETS += [(name, "jpg", 320, h, False) for pictures in QUESTIONS.values() for name, h in pictures]
+
+ASSETS += [(name, "png", w, h, False) for name, w, h in MASKS]
+NAMES = {base for base, *_ in ASSETS}
+
+# Where the question screens put the radio pair: the centre of each radio button at
+# x 46 and, in a picture drawn delta_height high, at these rows scaled by
+# delta_height / 568 (upper answer, scoring 0, then lower answer, scoring 1).
+RADIO_X = 46
+RADIO_ROWS_568 = (290, 360)
+RADIO_SIZE = 36
+# Question 5 has yes and no buttons instead: nothing dark is drawn below this row (of 568).
+QUESTION5_FREE_568 = 332
 
 # Sounds and their expected length in seconds (lower, upper bound).
 SOUNDS = {
@@ -107,6 +163,8 @@ class GeneratedAssets(unittest.TestCase):
                 with Image.open(self.out / f"{base}.{ext}") as im:
                     self.assertEqual(im.size, (w, h))
                 for suffix in ("@2", "@2x"):
+                    if f"{base}{suffix}" in NAMES:
+                        continue        # that name is another picture's own (dom_2 and dom_2@2)
                     with Image.open(self.out / f"{base}{suffix}.{ext}") as im:
                         self.assertEqual(im.size, (2 * w, 2 * h), suffix)
                 four = self.out / f"{base}@4x.{ext}"
@@ -129,7 +187,7 @@ class GeneratedAssets(unittest.TestCase):
 
     def test_shapes_are_transparent_around_them(self):
         for base, ext, w, h, see_through in ASSETS:
-            if ext != "png":
+            if ext != "png" or base in dict((m[0], m) for m in MASKS):
                 continue
             with self.subTest(image=base):
                 with Image.open(self.out / f"{base}.{ext}") as im:
@@ -148,6 +206,90 @@ class GeneratedAssets(unittest.TestCase):
                     row = grey.crop((0, y, grey.width, y + 1))
                     lo, hi = row.getextrema()
                     self.assertLessEqual(hi - lo, 12, f"something is drawn in row {y}")
+
+    def test_answers_lie_where_the_radio_pair_lies(self):
+        # At each radio button's place: the light answer box, no text under the button;
+        # to its right, on the same rows, the answer's text.
+        for number, pictures in QUESTIONS.items():
+            if number == 5:
+                continue
+            for name, height in pictures:
+                for suffix, scale in (("", 1), ("@2x", 2)):
+                    with self.subTest(image=name + suffix):
+                        grey = on_white(self.out / f"{name}{suffix}.jpg")
+                        for row in RADIO_ROWS_568:
+                            y = row * height / 568
+                            half = RADIO_SIZE / 2
+                            under = grey.crop(tuple(round(v * scale) for v in
+                                                    (RADIO_X - half, y - half, RADIO_X + half, y + half)))
+                            self.assertGreater(under.getextrema()[0], 200, f"something dark under the radio at {y:.0f}")
+                            # the answer's text, centred on the radio's row
+                            beside = grey.crop(tuple(round(v * scale) for v in (RADIO_X + half + 4, y - 30, 300, y + 30)))
+                            inked = [r for r in range(beside.height)
+                                     if beside.crop((0, r, beside.width, r + 1)).getextrema()[0] < 110]
+                            self.assertTrue(inked, f"no answer text beside the radio at {y:.0f}")
+                            centre = (inked[0] + inked[-1]) / 2 / scale - 30
+                            self.assertLess(abs(centre), 6, f"answer text centred {centre:+.0f} off the radio at {y:.0f}")
+                        # the two answers are separate boxes: between them the page shows
+                        mid = sum(RADIO_ROWS_568) / 2 * height / 568
+                        self.assertNotEqual(grey.getpixel((round(RADIO_X * scale), round(mid * scale))),
+                                            grey.getpixel((round(RADIO_X * scale), round(RADIO_ROWS_568[0] * height / 568 * scale))))
+
+    def test_question_5_leaves_the_buttons_place_free(self):
+        for name, height in QUESTIONS[5]:
+            with self.subTest(image=name):
+                grey = on_white(self.out / f"{name}.jpg")
+                foot = grey.crop((0, round(QUESTION5_FREE_568 * height / 568), grey.width, grey.height))
+                self.assertGreater(foot.getextrema()[0], 150, "text where the yes and no buttons lie")
+
+    def test_selected_radio_differs_clearly(self):
+        on, off = on_white(self.out / "radio_on.png"), on_white(self.out / "radio_off.png")
+        self.assertGreater(mean_difference(on, off), 20)
+        # the selected one is filled in the middle, the other one is white there
+        c = on.width // 2
+        self.assertLess(on.getpixel((c, c)), 180)
+        self.assertGreater(off.getpixel((c, c)), 240)
+
+    def test_board_names_each_row_and_column_where_the_screen_puts_them(self):
+        grey = on_white(self.out / "Regioni@2.jpg")
+
+        def inked_rows(box, dark=120):
+            strip = grey.crop(tuple(2 * v for v in box))
+            return [r / 2 for r in range(strip.height)
+                    if strip.crop((0, r, strip.width, r + 1)).getextrema()[0] < dark]
+
+        for y in BOARD_ROWS:
+            with self.subTest(row=y):
+                # the taxon's name (and its scientific name) centred on the row's dots
+                inked = inked_rows((4, y - 8, BOARD_LEVELS_X[0] - 14, y + 28))
+                self.assertTrue(inked, "no taxon named on this row")
+                self.assertLess(abs((inked[0] + inked[-1]) / 2 - 18), 5)
+                # nothing dark where the dots and the sign go
+                for x in BOARD_LEVELS_X:
+                    self.assertGreater(grey.crop((2 * (x - 8), 2 * (y + 2), 2 * (x + 8), 2 * (y + 18))).getextrema()[0], 180)
+        # a heading over each level column and over the trend, above the first row
+        for x in BOARD_LEVELS_X + (BOARD_TREND_X,):
+            with self.subTest(column=x):
+                self.assertTrue(inked_rows((x - 6, 70, x + 12, BOARD_ROWS[0] - 6), dark=150))
+        # the trend signs differ from one another and from the dot
+        signs = [on_white(self.out / f"{n}.png") for n in ("freccia_su", "freccia_giu", "uguale")]
+        for a, b in ((0, 1), (0, 2), (1, 2)):
+            self.assertGreater(mean_difference(signs[a], signs[b]), 8)
+
+    def test_masks_show_the_middle_and_hide_the_edges(self):
+        for base, w, h in MASKS:
+            for suffix in ("", "@2x", "@4x"):
+                with self.subTest(mask=base + suffix):
+                    with Image.open(self.out / f"{base}{suffix}.png") as im:
+                        self.assertEqual(im.mode, "L", "a mask is a grey picture")
+                        s = im.width // w
+                        self.assertEqual(im.getpixel((0, 0)), 0)
+                        self.assertEqual(im.getpixel((im.width - 1, im.height // 2)), 0)
+                        self.assertEqual(im.getpixel((im.width // 2, im.height // 2)), 255)
+                        # the rows fade in from the top edge
+                        top = [im.getpixel((im.width // 2, y)) for y in range(0, 20 * s)]
+                        self.assertEqual(top, sorted(top))
+                        self.assertLess(top[3 * s], 128)
 
     def test_mp3_sounds_open_with_sdl_mixer(self):
         sdl = load_library("SDL2-2.0", "SDL2")

@@ -10,14 +10,18 @@ void add_lifecycle_commands(Driver& d) {
     Host& host = d.host();
 
     d.add_command("wait", 1, [&host](const ScriptLine& l) -> Result {
-        host.advance(std::atoll(l.args[0].c_str()));
+        if (!host.advance(std::atoll(l.args[0].c_str())))
+            return "a wait of 0 ms or more that keeps the clock before the year 10000, found " +
+                   l.args[0];
         return std::nullopt;
     });
     d.add_command("restart", [&host](const ScriptLine& l) -> Result {
         // With a duration, the app stays closed that long first.
         int64_t closed_ms = l.args.empty() ? 0 : std::atoll(l.args[0].c_str());
-        if (closed_ms < 0) return "a closed time of 0 ms or more, found " + l.args[0];
-        host.restart(closed_ms);
+        if (!host.restart(closed_ms))
+            return "a closed time of 0 ms or more that keeps the clock before the year 10000, "
+                   "found " +
+                   l.args[0];
         return std::nullopt;
     });
     d.add_command("quit", [&d](const ScriptLine&) -> Result {

@@ -54,7 +54,8 @@ void add_notification_commands(Driver& d) {
         } else {
             char* end = nullptr;
             long v = std::strtol(l.args[0].c_str(), &end, 10);
-            if (*end || v < 0 || v > 1'000'000) return "a badge number or none, found " + l.args[0];
+            if (*end || end == l.args[0].c_str() || !badge_in_range(v))
+                return "a badge number or none, found " + l.args[0];
             host.notifications().set_badge(static_cast<int>(v));
         }
         return std::nullopt;
@@ -73,7 +74,7 @@ void add_notification_commands(Driver& d) {
         if (json.find_first_not_of(" \t") != std::string::npos) {
             auto parsed = nlohmann::json::parse(json, nullptr, false);
             if (parsed.is_discarded()) return "JSON data for push, found " + quote(json);
-            data = parsed;
+            data = std::move(parsed);  // moved, not copied: a copy recurses into the data
         }
         host.runtime().push.deliver(q->first, data);
         host.runtime().stage.mark_dirty();

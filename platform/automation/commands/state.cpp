@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/automation/commands/families.h"
+#include "platform/core/json_bounds.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ void add_state_commands(Driver& d) {
     d.add_command("dump", 1, [&d](const ScriptLine& l) -> Result {
         std::ofstream out(l.args[0]);
         if (!out) return "a writable file " + l.args[0];
-        out << d.dump().dump(1) << "\n";
+        out << dump_json(d.dump(), 1) << "\n";
         return std::nullopt;
     });
     d.add_command("reset-frame-times", [&host](const ScriptLine&) -> Result {

@@ -116,6 +116,24 @@ class Canvas:
         s = self.s
         self.texts.append(((px + l) / s, (py + t) / s, (px + r) / s, (py + b) / s, text))
 
+    def text_turned(self, x, baseline, text, face, size, colour, angle):
+        """One run of text turned anticlockwise by angle degrees about the left end
+        of its baseline (x, baseline)."""
+        f = font(face, px_size(size, self.s))
+        half = math.ceil((f.getlength(text) + size * self.s) * 1.1)
+        mask = Image.new("L", (2 * half, 2 * half), 0)
+        ImageDraw.Draw(mask).text((half, half), text, font=f, fill=255, anchor="ls")
+        mask = mask.rotate(angle, resample=Image.BICUBIC, center=(half, half))
+        box = mask.getbbox()
+        if not box:
+            return
+        layer = Image.new("RGBA", mask.size, colour[:3] + (0,))
+        layer.putalpha(mask if colour[3] == 255 else mask.point(lambda v: round(v * colour[3] / 255)))
+        ox, oy = self.px(x) - half, self.px(baseline) - half
+        composite(self.im, layer, ox, oy)
+        s = self.s
+        self.texts.append(((ox + box[0]) / s, (oy + box[1]) / s, (ox + box[2]) / s, (oy + box[3]) / s, text))
+
     def check_texts(self, zone):
         """Every text inside the picture and within the rows the app keeps readable."""
         top, bottom = zone if zone else (0, self.h)

@@ -64,7 +64,12 @@ class Config:
             if not path.is_file():
                 raise ArtError(f"font '{face}' not found: {path}")
         self.styles = {name: self._style(name, entry) for name, entry in self.raw["styles"].items()}
-        self.labels = read_labels(root / "content" / "etichette.txt")
+        self.labels = {}
+        for path in sorted((root / "content").glob("*.txt")):
+            for key, value in read_labels(path).items():
+                if key in self.labels:
+                    raise ArtError(f"content/{path.name}: '{key}' is already given in another file")
+                self.labels[key] = value
         self.docs = {p.stem: read_document(p) for p in sorted((root / "content").glob("*.md"))}
 
     def colour(self, value) -> tuple:
@@ -96,7 +101,7 @@ class Config:
 
     def label(self, key) -> str:
         if key not in self.labels:
-            raise ArtError(f"content/etichette.txt: no text for '{key}'")
+            raise ArtError(f"content/*.txt: no text for '{key}'")
         return self.labels[key]
 
     def doc(self, name) -> Document:

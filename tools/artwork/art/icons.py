@@ -148,11 +148,32 @@ def icon_scudo(p: Pen, bold):
     p.line([(11.5, 16), (14.8, 19.4), (20.8, 12.2)], 2.4 * bold)
 
 
+def icon_spunta(p: Pen, bold):
+    p.line([(7, 16.5), (13.5, 23), (25.5, 9.5)], 3.6 * bold)
+
+
+def icon_archivio(p: Pen, bold):
+    p.rrect(5, 6, 27, 12, 2, w=2.2 * bold)
+    p.line([(7, 13), (7, 26), (25, 26), (25, 13)], 2.2 * bold)
+    p.line([(12.5, 17.5), (19.5, 17.5)], 2.4 * bold)
+
+
+def icon_piu(p: Pen, bold):
+    p.line([(16, 7), (16, 25)], 3.4 * bold)
+    p.line([(7, 16), (25, 16)], 3.4 * bold)
+
+
+def icon_esclamativo(p: Pen, bold):
+    p.line([(16, 7.5), (16, 18.5)], 4.0 * bold)
+    p.circle(16, 24.2, 2.4 * bold)
+
+
 ICONS = {
     "info": icon_info, "autovaluta": icon_autovaluta, "rischio": icon_rischio,
     "memo": icon_memo, "sveglia": icon_memo, "avviso": icon_avviso, "telefono": icon_telefono,
     "lucchetto": icon_lucchetto, "polline": icon_polline, "campana": icon_campana,
     "cestino": icon_cestino, "busta": icon_busta, "consiglio": icon_consiglio, "scudo": icon_scudo,
+    "spunta": icon_spunta, "archivio": icon_archivio, "piu": icon_piu, "esclamativo": icon_esclamativo,
 }
 
 

@@ -1,0 +1,74 @@
+// The service's answers and its access lines.
+#include "service/pollen/request_handler.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "service/pollen/regions.h"
+#include "service/pollen/weekly_report.h"
+
+namespace pollini {
+
+namespace {
+
+Reply refusal(unsigned status, const std::string& error) {
+    return {status, error_json(error)};
+}
+
+// A request text made safe for one log line: quoted, at most `limit` bytes of it, anything but
+// printable ASCII written as \xHH.
+std::string loggable(std::string_view text, std::size_t limit) {
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (char c : text) {
+        if (shown == limit) {
+            out += "...";
+            break;
+        }
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+        ++shown;
+    }
+    return out + "\"";
+}
+
+std::string optional_field(std::string_view name, std::optional<std::string_view> value) {
+    return std::string(name) + "=" + (value ? loggable(*value, 40) : std::string("-"));
+}
+
+}  // namespace
+
+Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
+    if (request.path != kServicePath) return refusal(404, "no such resource");
+    if (request.method != "GET") return refusal(405, "only GET is served");
+    if (!request.key || request.key->empty()) return refusal(403, "missing service key");
+    if (!keys.accepts(*request.key)) return refusal(403, "service key not accepted");
+    if (request.t != kReportType) return refusal(400, "unsupported report type");
+    if (!request.loc) return refusal(400, "missing region code");
+    auto region = region_index(*request.loc);
+    if (!region) return refusal(404, "unknown region code");
+    return {200, report_json(weekly_report(*region, today))};
+}
+
+std::string access_line(const AccessRecord& record) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(record.when);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const Request& request = *record.request;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " %u %zu %.2fms\n", record.status, record.bytes,
+                  static_cast<double>(record.took.count()) / 1000.0);
+    return std::string(when) + " " + std::string(record.client) + " " +
+           loggable(request.method, 10) + " " + loggable(request.path, 80) + " " +
+           optional_field("loc", request.loc) + " " + optional_field("t", request.t) + tail;
+}
+
+}  // namespace pollini

@@ -1,0 +1,48 @@
+// What the service answers to one request, apart from HTTP itself: the weekly report of the
+// region, or a refusal as {"success": false, "error": ...} with its status (403 for a missing or
+// wrong key, 400 for another report type or no region code, 404 for an unknown region or path,
+// 405 for another method). Also the access line written for every request, which never holds
+// the key.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/pollen/accepted_keys.h"
+#include "service/pollen/civil_date.h"
+
+namespace pollini {
+
+inline constexpr std::string_view kServicePath = "/floravento/service";
+inline constexpr std::string_view kReportType = "wpt,r";
+
+struct Request {
+    std::string_view method;
+    std::string_view path;
+    // The query parameters, decoded; nothing when the request has no such parameter.
+    std::optional<std::string_view> loc, key, t;
+};
+
+struct Reply {
+    unsigned status;
+    std::string body;
+};
+
+Reply answer(const Request& request, const AcceptedKeys& keys, Date today);
+
+struct AccessRecord {
+    std::chrono::system_clock::time_point when;
+    std::string_view client;
+    const Request* request;
+    unsigned status;
+    std::size_t bytes;
+    std::chrono::microseconds took;
+};
+
+// One line, newline included: time (UTC), client, method, path, loc and t (quoted, control and
+// non-ASCII bytes escaped, long texts cut), status, body bytes, time taken.
+std::string access_line(const AccessRecord& record);
+
+}  // namespace pollini
