@@ -30,12 +30,14 @@ struct Options {
     std::string script;
     std::string open;
     std::string resources;
+    std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
 
 const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
-    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n";
+    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n"
+    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +74,8 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--http-timeouts") {
+            if (!value(o.http_timeouts)) return false;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -165,6 +169,17 @@ int main(int argc, char** argv) {
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
     host_options.record_frame_times = o.stats;
+    if (!o.http_timeouts.empty()) {
+        long long connect = 0, idle = 0;
+        char tail = 0;
+        if (std::sscanf(o.http_timeouts.c_str(), "%lld,%lld%c", &connect, &idle, &tail) != 2 ||
+            connect <= 0 || idle <= 0 || connect > 600'000 || idle > 600'000) {
+            std::cerr << "respirello: --http-timeouts takes CONNECT_MS,IDLE_MS (1 to 600000)\n";
+            return 2;
+        }
+        host_options.http_limits.connect_timeout_ms = connect;
+        host_options.http_limits.idle_timeout_ms = idle;
+    }
 
     std::unique_ptr<platform::Backend> backend;
     if (o.headless) {

@@ -66,9 +66,9 @@ Host::~Host() {
 void Host::launch() {
     // What fell due while the app was not running was shown by the device alone.
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
-    runtime_ =
-        std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device, metrics_,
-                                  options_.folders, options_.settings, *notification_center_);
+    runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
+                                         metrics_, options_.folders, options_.settings,
+                                         *notification_center_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
     app_ = factory_(*runtime_);
     app_->start();
@@ -79,6 +79,7 @@ void Host::terminate() {
     if (!runtime_) return;
     runtime_->raise(SystemEvent::ApplicationExit);
     app_.reset();
+    requests_of_past_launches_ += runtime_->http.started();
     runtime_.reset();
 }
 
@@ -197,15 +198,20 @@ void Host::wait_once(int timeout_ms) {
     if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
 }
 
+uint64_t Host::requests_started() const {
+    return requests_of_past_launches_ + (runtime_ ? runtime_->http.started() : 0);
+}
+
 bool Host::finish_work(int64_t limit_ms) {
     const int64_t end = steady_now_ms() + std::max<int64_t>(0, limit_ms);
-    while (runtime_ && !quit_ && runtime_->loop.in_flight() > 0) {
+    while (runtime_ && !quit_) {
+        settle();  // what is due now first: a failure posted to the loop ends its work there
+        if (!runtime_ || runtime_->loop.in_flight() == 0) return true;
         const int64_t left = end - steady_now_ms();
         if (left <= 0) return false;
         int64_t timeout = left;
         if (auto real = runtime_->loop.real_wait_ms()) timeout = std::min(timeout, *real);
         wait_once(static_cast<int>(timeout));
-        settle();
     }
     return true;
 }

@@ -29,6 +29,7 @@ struct HostOptions {
     bool echo_console = true;
     std::string app_name;             // shown on notification banners
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
+    HttpLimits http_limits;           // the platform's time-outs (tests shorten them)
 };
 
 struct HostStats {
@@ -74,6 +75,8 @@ class Host {
     // Waits in real time, taking in what the watched descriptors bring, until no work is in flight
     // (the loop holds none) or limit_ms has passed; false when work was still in flight then.
     bool finish_work(int64_t limit_ms);
+    // HTTP requests started since the host's first launch.
+    uint64_t requests_started() const;
     bool virtual_time() const { return virtual_clock_ != nullptr; }
     // Moves the clock to the next pending notification and delivers it; false when none is
     // pending.
@@ -117,6 +120,7 @@ class Host {
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
     HostStats stats_;
+    uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
 };

@@ -4,7 +4,8 @@ namespace platform {
 
 Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,
                  const DeviceProfile& device_, const DisplayMetrics& metrics, Folders folders_,
-                 Settings settings_, NotificationCenter& notification_center)
+                 Settings settings_, NotificationCenter& notification_center,
+                 HttpLimits http_limits)
     : clock(clock_),
       console(console_),
       audio(audio_),
@@ -12,6 +13,7 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       folders(std::move(folders_)),
       settings(std::move(settings_)),
       loop(clock_),
+      http(loop, http_limits),
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
       alerts(display, stage.alerts()),

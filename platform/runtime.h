@@ -18,6 +18,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
+#include "platform/net/http_client.h"
 #include "platform/notify/local_notifications.h"
 #include "platform/notify/notification_banner.h"
 #include "platform/notify/push_client.h"
@@ -32,7 +33,8 @@ class Runtime {
   public:
     Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
             const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
-            Settings settings, NotificationCenter& notification_center);
+            Settings settings, NotificationCenter& notification_center,
+            HttpLimits http_limits = {});
 
     const Clock& clock;
     Console& console;
@@ -41,6 +43,7 @@ class Runtime {
     const Folders folders;
     const Settings settings;
     EventLoop loop;
+    HttpClient http;  // after the loop: its requests are cancelled before the loop goes
     Stage stage;
     Display display;
     SceneManager scenes;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -53,16 +55,28 @@ std::string client_of(MHD_Connection* connection) {
     return text;
 }
 
+// The library's own messages, on standard error; a key that one of them quotes is masked.
+void library_message(void* /*cls*/, const char* format, va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string message = text;
+    for (auto at = message.find("key="); at != std::string::npos;
+         at = message.find("key=", at + 4)) {
+        auto end = message.find_first_of("& \r\n'\"", at + 4);
+        message.replace(at + 4, (end == std::string::npos ? message.size() : end) - (at + 4),
+                        "<hidden>");
+    }
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::fprintf(stderr, "respirello-pollini: %s\n", message.c_str());
+}
+
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
                       const char* /*version*/, const char* /*upload_data*/,
                       size_t* upload_data_size, void** request_state) {
-    // The first call only announces the request; a body, if any, is skipped unread.
-    static int announced;
-    if (*request_state == nullptr) {
-        *request_state = &announced;
-        return MHD_YES;
-    }
-    *upload_data_size = 0;
+    // Answered on the first call, once the head has come: a body, if any, is never read (no
+    // request here has one), and the connection closes after the reply.
+    (void)upload_data_size;
+    (void)request_state;
     auto started = std::chrono::steady_clock::now();
     const auto& shared = *static_cast<const HttpServer::Shared*>(cls);
 
@@ -108,10 +122,11 @@ std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* 
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     server.daemon_ = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, options.port, nullptr,
-        nullptr, &on_request, server.shared_.get(), MHD_OPTION_SOCK_ADDR, &loopback,
-        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog,
-        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-        MHD_OPTION_END);
+        nullptr, &on_request, server.shared_.get(), MHD_OPTION_EXTERNAL_LOGGER, &library_message,
+        nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, MHD_OPTION_CONNECTION_LIMIT,
+        kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_EXTERNAL_LOGGER,
+        &library_message, nullptr, MHD_OPTION_END);
     if (!server.daemon_) {
         *error = "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" +
                  std::strerror(errno) + ")";

@@ -8,7 +8,7 @@ namespace {
 // Strength columns: betulla, alnus, nocciolo, carpini, artemisia, ambrosio, fagacea, graminacea,
 // oleacea, parietaria, cipresso. Birch and alder grow in the north and the mountains, ragweed
 // spreads across the Po valley, olive, pellitory and cypress along the warm coasts and islands.
-constexpr Climate kAlpine{"alpine", 6.0, {1.3, 1.3, 1.2, 1.0, 0.8, 0.5, 1.0, 0.9, 0.15, 0.3, 0.5}};
+constexpr Climate kAlpine{"alpine", 5.0, {1.3, 1.3, 1.2, 1.0, 0.8, 0.5, 1.0, 0.9, 0.15, 0.3, 0.5}};
 constexpr Climate kPoValley{
     "Po valley", 2.0, {1.0, 1.0, 1.0, 1.0, 1.2, 2.5, 0.9, 1.1, 0.4, 0.6, 0.8}};
 constexpr Climate kApennine{
@@ -45,7 +45,7 @@ constexpr std::array<Region, kRegionCount> kRegions{{
 }};
 
 constexpr double kReferenceLatitude = 42.5;
-constexpr double kDaysPerDegree = 1.2;
+constexpr double kDaysPerDegree = 1.0;
 
 }  // namespace
 

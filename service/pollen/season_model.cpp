@@ -37,8 +37,8 @@ constexpr std::array<Season, 13> kSeasons{{
     {kAlnus, 15, 50, 90, 40, 1.0},
     {kCipresso, 10, 62, 120, 250, 1.0},
     {kOleacea, 35, 65, 100, 12, 1.0},  // ash
-    {kBetulla, 80, 106, 135, 60, 1.0},
-    {kCarpini, 85, 110, 140, 120, 1.0},
+    {kBetulla, 78, 104, 132, 60, 1.0},
+    {kCarpini, 82, 105, 135, 120, 1.0},
     {kFagacea, 95, 125, 170, 90, 1.0},
     {kGraminacea, 95, 145, 205, 70, 1.0},
     {kOleacea, 125, 150, 180, 80, 1.0},  // olive
@@ -71,11 +71,11 @@ std::uint64_t day_number(Date date) {
 // The weather of a region's day: a rainy day washes pollen out of the air for every taxon, a dry
 // windy one lifts it. Each taxon then varies a little on its own.
 double weather(std::size_t region, Date date) {
-    return 0.4 + 1.2 * uniform(region + 1, day_number(date), 0x77ULL);
+    return 0.5 + 1.0 * uniform(region + 1, day_number(date), 0x77ULL);
 }
 
 double own_variation(std::size_t region, std::size_t taxon, Date date) {
-    return 0.8 + 0.4 * uniform(region + 1, day_number(date), 0x100ULL + taxon);
+    return 0.85 + 0.3 * uniform(region + 1, day_number(date), 0x100ULL + taxon);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Expectations on what the app shows and plays: screens, the display tree, sounds, console lines.
+// Expectations on what the app shows and plays: screens, the display tree, sounds, console lines;
+// and the requests it sent.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,11 @@ void add_expect_commands(Driver& d) {
     };
     auto marks = std::make_shared<Marks>();
 
+    d.add_command("expect-requests", 1, [&host](const ScriptLine& l) -> Result {
+        const std::string found = std::to_string(host.requests_started());
+        if (found != l.args[0]) return l.args[0] + " request(s) sent since start, found " + found;
+        return std::nullopt;
+    });
     d.add_command("expect-screen", 1, [&host](const ScriptLine& l) -> Result {
         std::string cur = host.runtime().scenes.current();
         if (cur.empty()) cur = "none";

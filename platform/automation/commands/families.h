@@ -8,7 +8,7 @@ namespace platform {
 // tap, double-tap, press, release, drag
 void add_touch_commands(Driver& d);
 // expect-screen, expect-overlay, expect-view, expect-visible, expect-hidden, expect-count,
-// expect-text, expect-bounds, expect-sound, expect-no-sound, expect-console
+// expect-text, expect-bounds, expect-sound, expect-no-sound, expect-console, expect-requests
 void add_expect_commands(Driver& d);
 // expect-alert, expect-no-alert, dismiss
 void add_alert_commands(Driver& d);
@@ -16,7 +16,7 @@ void add_alert_commands(Driver& d);
 void add_notification_commands(Driver& d);
 // expect-state, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
-// wait, restart, quit
+// wait, advance, restart, quit
 void add_lifecycle_commands(Driver& d);
 
 }  // namespace platform

@@ -1,0 +1,274 @@
+// The HTTP client's transfers: one libcurl easy handle each, all in one multi handle driven by the
+// event loop's descriptors and real-time deadlines.
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <utility>
+
+namespace platform {
+
+struct HttpClient::Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    Completion done;
+    std::string body;
+    bool too_large = false;
+    bool idle_expired = false;
+    std::optional<TimerId> idle;
+    EventLoop::Hold hold;  // the driver waits for it
+    HttpClient* client = nullptr;
+};
+
+struct HttpClient::Callbacks {
+    static int socket(CURL* easy, curl_socket_t fd, int what, void* self, void*) {
+        Transfer* owner = nullptr;
+        if (easy) curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        static_cast<HttpClient*>(self)->watch_socket(owner, fd, what);
+        return 0;
+    }
+    static int timer(CURLM*, long timeout_ms, void* self) {
+        static_cast<HttpClient*>(self)->set_timer(timeout_ms);
+        return 0;
+    }
+    static size_t header(char*, size_t size, size_t count, void* data) {
+        auto* t = static_cast<Transfer*>(data);
+        t->client->arm_idle(*t);
+        return size * count;
+    }
+    static size_t body(char* bytes, size_t size, size_t count, void* data) {
+        auto* t = static_cast<Transfer*>(data);
+        const size_t n = size * count;
+        t->client->arm_idle(*t);
+        if (t->body.size() + n > t->client->limits_.max_body_bytes) {
+            t->too_large = true;
+            return 0;  // aborts the transfer
+        }
+        t->body.append(bytes, n);
+        return n;
+    }
+};
+
+namespace {
+
+bool g_curl_ready = false;
+
+}  // namespace
+
+HttpRequest::HttpRequest(HttpRequest&& other) noexcept
+    : client_(std::move(other.client_)), id_(std::exchange(other.id_, 0)) {}
+
+HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        client_ = std::move(other.client_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void HttpRequest::cancel() {
+    if (auto c = client_.lock()) (*c)->cancel(id_);
+    client_.reset();
+    id_ = 0;
+}
+
+bool HttpRequest::pending() const {
+    auto c = client_.lock();
+    return c && (*c)->pending(id_);
+}
+
+HttpClient::HttpClient(EventLoop& loop, HttpLimits limits)
+    : loop_(loop), limits_(limits), self_(std::make_shared<HttpClient*>(this)) {
+    if (!g_curl_ready) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        g_curl_ready = true;
+    }
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Callbacks::socket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Callbacks::timer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+HttpClient::~HttpClient() {
+    self_.reset();  // handles see the client gone from here on
+    for (auto& [id, t] : transfers_) {
+        if (t->idle) loop_.cancel(*t->idle);
+        curl_multi_remove_handle(multi_, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    transfers_.clear();
+    curl_multi_cleanup(multi_);
+    for (auto& [fd, socket] : sockets_) loop_.unwatch(socket.watch);
+    if (timer_) loop_.cancel(*timer_);
+}
+
+HttpRequest HttpClient::get(const std::string& url, Completion done) {
+    const uint64_t id = next_id_++;
+    ++started_;
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->done = std::move(done);
+    t->hold = loop_.hold();
+    t->client = this;
+    t->easy = curl_easy_init();
+    Transfer* raw = t.get();
+    transfers_[id] = std::move(t);
+
+    CURL* e = raw->easy;
+    bool ok = e != nullptr;
+    if (ok) {
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(limits_.connect_timeout_ms));
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits_.max_body_bytes));
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Callbacks::header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, raw);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);
+        curl_easy_setopt(e, CURLOPT_PRIVATE, raw);
+        ok = curl_multi_add_handle(multi_, e) == CURLM_OK;
+    }
+    if (ok) {
+        arm_idle(*raw);
+    } else {
+        // Fails later, on the loop, like any other failure.
+        HttpResponse failed;
+        failed.error = "the request could not be started";
+        std::weak_ptr<HttpClient*> alive = self_;
+        loop_.post([alive, id, failed] {
+            if (auto c = alive.lock()) (*c)->finish(id, failed);
+        });
+    }
+    return HttpRequest(self_, id);
+}
+
+void HttpClient::cancel(uint64_t id) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    auto t = std::move(it->second);
+    transfers_.erase(it);
+    if (t->idle) loop_.cancel(*t->idle);
+    if (t->easy) {
+        curl_multi_remove_handle(multi_, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+}
+
+void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
+    auto it = sockets_.find(fd);
+    if (what == CURL_POLL_REMOVE) {
+        if (it != sockets_.end()) {
+            loop_.unwatch(it->second.watch);
+            sockets_.erase(it);
+        }
+        return;
+    }
+    unsigned events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= kIoReadable;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= kIoWritable;
+    const uint64_t transfer = owner ? owner->id : 0;
+    if (it != sockets_.end()) {
+        loop_.change_watch(it->second.watch, events);
+        it->second.transfer = transfer;
+        return;
+    }
+    WatchId watch = loop_.watch(fd, events, [this, fd](unsigned ready) {
+        // Bytes arriving, even less than a header line, are something: the idle time-out restarts.
+        if (ready & kIoReadable) {
+            auto s = sockets_.find(fd);
+            if (s != sockets_.end()) {
+                auto t = transfers_.find(s->second.transfer);
+                if (t != transfers_.end()) arm_idle(*t->second);
+            }
+        }
+        int flags = 0;
+        if (ready & kIoReadable) flags |= CURL_CSELECT_IN;
+        if (ready & kIoWritable) flags |= CURL_CSELECT_OUT;
+        if (ready & kIoError) flags |= CURL_CSELECT_ERR;
+        drive(fd, flags);
+    });
+    sockets_[fd] = Socket{watch, transfer};
+}
+
+void HttpClient::set_timer(long timeout_ms) {
+    if (timer_) loop_.cancel(*timer_);
+    timer_.reset();
+    if (timeout_ms < 0) return;
+    // libcurl must not be driven from inside its own callback: the deadline runs on the loop.
+    timer_ = loop_.after_real(timeout_ms, [this] {
+        timer_.reset();
+        drive(CURL_SOCKET_TIMEOUT, 0);
+    });
+}
+
+void HttpClient::drive(int fd, int flags) {
+    int running = 0;
+    curl_multi_socket_action(multi_, fd, flags, &running);
+    finish_done();
+}
+
+void HttpClient::arm_idle(Transfer& t) {
+    if (t.idle) loop_.cancel(*t.idle);
+    const uint64_t id = t.id;
+    t.idle = loop_.after_real(limits_.idle_timeout_ms, [this, id] {
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) return;
+        it->second->idle.reset();
+        HttpResponse failed;
+        failed.error = "nothing arrived for " + std::to_string(limits_.idle_timeout_ms) + " ms";
+        finish(id, failed);
+    });
+}
+
+void HttpClient::finish_done() {
+    // Collect what libcurl finished first; completions run once libcurl is left alone.
+    std::vector<std::pair<uint64_t, HttpResponse>> done;
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+        if (!t) continue;
+        HttpResponse r;
+        const CURLcode code = m->data.result;
+        if (code == CURLE_OK) {
+            r.replied = true;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            r.body = std::move(t->body);
+        } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            r.error = "reply body over " + std::to_string(limits_.max_body_bytes) + " bytes";
+        } else {
+            r.error = curl_easy_strerror(code);
+        }
+        done.emplace_back(t->id, std::move(r));
+    }
+    for (auto& [id, r] : done) {
+        std::weak_ptr<HttpClient*> alive = self_;
+        finish(id, std::move(r));
+        if (alive.expired()) return;  // a completion closed the client
+    }
+}
+
+void HttpClient::finish(uint64_t id, HttpResponse response) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;  // cancelled meanwhile
+    auto t = std::move(it->second);
+    transfers_.erase(it);
+    if (t->idle) loop_.cancel(*t->idle);
+    if (t->easy) {
+        curl_multi_remove_handle(multi_, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    t->hold.release();
+    auto done = std::move(t->done);
+    t.reset();
+    if (done) done(response);
+}
+
+}  // namespace platform
