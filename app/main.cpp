@@ -29,6 +29,8 @@ struct Options {
     std::string settings;
     std::string script;
     std::string open;
+    std::string position;
+    bool no_location = false;
     std::string resources;
     std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
@@ -37,7 +39,8 @@ const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
     "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n"
-    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n";
+    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
+    "                  [--position LAT,LON | --no-location]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +73,10 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.settings)) return false;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
+        } else if (a == "--position") {
+            if (!value(o.position)) return false;
+        } else if (a == "--no-location") {
+            o.no_location = true;
         } else if (a == "--open") {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
@@ -169,6 +176,22 @@ int main(int argc, char** argv) {
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
     host_options.record_frame_times = o.stats;
+    host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT"};
+    if (o.no_location && !o.position.empty()) {
+        std::cerr << "respirello: --position and --no-location exclude each other\n";
+        return 2;
+    }
+    if (!o.no_location) {
+        // The device is in Milan, Piazza del Duomo, unless told otherwise.
+        host_options.position = platform::geo::LatLon{45.4642, 9.1900};
+        if (!o.position.empty()) {
+            host_options.position = platform::geo::parse_lat_lon(o.position);
+            if (!host_options.position) {
+                std::cerr << "respirello: --position takes LAT,LON in degrees, e.g. 45.4642,9.19\n";
+                return 2;
+            }
+        }
+    }
     if (!o.http_timeouts.empty()) {
         long long connect = 0, idle = 0;
         char tail = 0;

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
-cmake --build build --parallel --target respirello bench_floor bench_loop_wait
-exec /usr/bin/python3 bench/run.py build
+cmake --build build --parallel --target respirello bench_floor bench_loop_wait geo_bench
+/usr/bin/python3 bench/run.py build
+build/bench/geo_bench build/geo/italy-provinces.geojson

@@ -38,6 +38,7 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         real_clock_ = rc.get();
         clock_ = std::move(rc);
     }
+    geo_device_ = std::make_unique<geo::GeoDevice>(options_.boundaries, options_.position);
     notification_center_ = std::make_unique<NotificationCenter>(
         console_, options_.folders.device / "notifications.json");
     if (backend_->windowed()) {
@@ -68,7 +69,7 @@ void Host::launch() {
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
     runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
                                          metrics_, options_.folders, options_.settings,
-                                         *notification_center_, options_.http_limits);
+                                         *notification_center_, *geo_device_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
     app_ = factory_(*runtime_);
     app_->start();

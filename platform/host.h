@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
+#include "platform/geo/position_services.h"
 #include "platform/notify/notification_center.h"
 #include "platform/runtime.h"
 
@@ -29,7 +30,9 @@ struct HostOptions {
     bool echo_console = true;
     std::string app_name;             // shown on notification banners
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
-    HttpLimits http_limits;           // the platform's time-outs (tests shorten them)
+    geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
+    std::optional<geo::LatLon> position;  // the device's position; nothing: no location
+    HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
 };
 
 struct HostStats {
@@ -83,6 +86,8 @@ class Host {
     bool deliver_next_notification();
 
     NotificationCenter& notifications() { return *notification_center_; }
+    // The device's position services; they outlive launches.
+    geo::GeoDevice& geo() { return *geo_device_; }
     // The pending and delivered notifications and the badge, as lines for a person.
     std::vector<std::string> describe_notifications() const;
 
@@ -113,6 +118,7 @@ class Host {
     RealClock* real_clock_ = nullptr;
     Console console_;
     std::unique_ptr<NotificationCenter> notification_center_;
+    std::unique_ptr<geo::GeoDevice> geo_device_;
     std::unique_ptr<Audio> audio_;
     DisplayMetrics metrics_;
     std::unique_ptr<Fonts> fonts_;

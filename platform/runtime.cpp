@@ -5,7 +5,7 @@ namespace platform {
 Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,
                  const DeviceProfile& device_, const DisplayMetrics& metrics, Folders folders_,
                  Settings settings_, NotificationCenter& notification_center,
-                 HttpLimits http_limits)
+                 geo::GeoDevice& geo_device, HttpLimits http_limits)
     : clock(clock_),
       console(console_),
       audio(audio_),
@@ -14,6 +14,7 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       settings(std::move(settings_)),
       loop(clock_),
       http(loop, http_limits),
+      position(loop, geo_device),
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
       alerts(display, stage.alerts()),

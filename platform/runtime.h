@@ -18,6 +18,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
+#include "platform/geo/position_services.h"
 #include "platform/net/http_client.h"
 #include "platform/notify/local_notifications.h"
 #include "platform/notify/notification_banner.h"
@@ -33,7 +34,7 @@ class Runtime {
   public:
     Runtime(const Clock& clock, Console& console, Audio& audio, TextMeasurer& measurer,
             const DeviceProfile& device, const DisplayMetrics& metrics, Folders folders,
-            Settings settings, NotificationCenter& notification_center,
+            Settings settings, NotificationCenter& notification_center, geo::GeoDevice& geo_device,
             HttpLimits http_limits = {});
 
     const Clock& clock;
@@ -44,6 +45,8 @@ class Runtime {
     const Settings settings;
     EventLoop loop;
     HttpClient http;  // after the loop: its requests are cancelled before the loop goes
+    // The device's position and the reverse geocoder; map views ask through it.
+    geo::PositionServices position;
     Stage stage;
     Display display;
     SceneManager scenes;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 namespace simulator {
 
@@ -23,6 +25,7 @@ const std::vector<Shortcuts::Shortcut>& Shortcuts::table() {
         {{SDLK_l}, "L", "list notifications", &Shortcuts::list_notifications},
         {{SDLK_r}, "R", "restart", &Shortcuts::restart},
         {{SDLK_s}, "S", "screenshot", &Shortcuts::screenshot},
+        {{SDLK_g}, "G", "next device position", &Shortcuts::next_position},
         {{SDLK_ESCAPE}, "Esc", "quit", &Shortcuts::quit},
         {{SDLK_h, SDLK_F1}, nullptr, "this list", &Shortcuts::show_help},
     };
@@ -79,6 +82,37 @@ void Shortcuts::screenshot(Host& host) {
         host.console().print("(simulator: screenshot " + file.string() + ")");
     else
         host.console().print("(simulator: screenshot failed: " + error + ")");
+}
+
+namespace {
+
+struct Place {
+    const char* name;  // null: the device has no location
+    double lat, lon;
+};
+
+// What the position shortcut moves the device to, in turn, after the start position.
+const Place kPlaces[] = {
+    {"Bologna", 44.4949, 11.3426}, {"Roma", 41.9028, 12.4964},
+    {"Napoli", 40.8518, 14.2681},  {"Palermo", 38.1157, 13.3615},
+    {"Trento", 46.0748, 11.1217},  {"Aosta", 45.7370, 7.3201},
+    {"Cagliari", 39.2238, 9.1217}, {nullptr, 0, 0},
+    {"Milano", 45.4642, 9.1900},
+};
+
+}  // namespace
+
+void Shortcuts::next_position(Host& host) {
+    const Place& p = kPlaces[next_place_++ % std::size(kPlaces)];
+    if (!p.name) {
+        host.geo().set_position(std::nullopt);
+        host.console().print("(simulator: no location)");
+        return;
+    }
+    host.geo().set_position(platform::geo::LatLon{p.lat, p.lon});
+    char where[64];
+    std::snprintf(where, sizeof where, "%.4f,%.4f", p.lat, p.lon);
+    host.console().print(std::string("(simulator: position ") + p.name + " " + where + ")");
 }
 
 void Shortcuts::quit(Host& host) {

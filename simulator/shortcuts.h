@@ -38,11 +38,13 @@ class Shortcuts {
     void list_notifications(platform::Host& host);
     void restart(platform::Host& host);
     void screenshot(platform::Host& host);
+    void next_position(platform::Host& host);
     void quit(platform::Host& host);
     void show_help(platform::Host& host);
 
     std::vector<PushSample> samples_;
     size_t next_sample_ = 0;
+    size_t next_place_ = 0;
 };
 
 }  // namespace simulator

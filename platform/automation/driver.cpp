@@ -20,6 +20,7 @@ Driver::Driver(Host& host) : host_(host) {
     add_alert_commands(*this);
     add_notification_commands(*this);
     add_state_commands(*this);
+    add_position_commands(*this);
     add_lifecycle_commands(*this);
 }
 

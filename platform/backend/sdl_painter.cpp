@@ -112,6 +112,8 @@ SdlPainter::~SdlPainter() {
         if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : gradients_)
         if (c.texture) SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : canvases_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
 SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
@@ -159,6 +161,7 @@ void SdlPainter::sweep() {
     drop_old(images_);
     drop_old(texts_);
     drop_old(gradients_);
+    drop_old(canvases_);
 }
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {
@@ -259,6 +262,41 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
         it = texts_.emplace(key, c).first;
     }
     blit(it->second, to_pixels(r), alpha);
+}
+
+void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,
+                        const std::function<void(PixelBuffer&)>& paint, float alpha) {
+    const SDL_FRect p = to_pixels(r);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h)));
+    Canvas& c = canvases_[key];
+    if (c.texture && (c.w != w || c.h != h)) {
+        SDL_DestroyTexture(c.texture);
+        c.texture = nullptr;
+    }
+    if (!c.texture) {
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, w, h);
+        c.w = w;
+        c.h = h;
+        c.opaque = false;
+        c.version = version + 1;  // painted below
+        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (c.texture && c.version != version) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0) {
+            PixelBuffer buffer{static_cast<uint32_t*>(pixels), w, h, pitch / 4};
+            for (int y = 0; y < h; ++y)
+                std::fill(buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch,
+                          buffer.pixels + static_cast<ptrdiff_t>(y) * buffer.pitch + w, 0u);
+            paint(buffer);
+            SDL_UnlockTexture(c.texture);
+            c.version = version;
+        }
+    }
+    blit(c, p, alpha);
 }
 
 void SdlPainter::push_clip(const Rect& r) {

@@ -31,6 +31,8 @@ class SdlPainter final : public Painter {
     void image(const std::string& path, const Rect& r, float alpha) override;
     void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                    float alpha) override;
+    void canvas(uint64_t key, uint64_t version, const Rect& r,
+                const std::function<void(PixelBuffer&)>& paint, float alpha) override;
     void push_clip(const Rect& r) override;
     void pop_clip() override;
 
@@ -58,6 +60,10 @@ class SdlPainter final : public Painter {
     std::map<std::string, Cached> images_;
     std::map<std::tuple<std::string, int, int, uint32_t>, Cached> texts_;
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> gradients_;
+    struct Canvas : Cached {
+        uint64_t version = 0;
+    };
+    std::map<uint64_t, Canvas> canvases_;
     std::vector<SDL_Rect> clips_;
 };
 

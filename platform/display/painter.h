@@ -2,6 +2,8 @@
 // maps them to device pixels.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
 };
 
+// Pixels a node paints itself: 0xAARRGGBB words, pitch words from one row to the next.
+struct PixelBuffer {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int pitch = 0;
+};
+
 class Painter {
   public:
     virtual ~Painter() = default;
@@ -27,6 +36,11 @@ class Painter {
     // One line of text drawn into r (its height is one line of the style's font, scaled).
     virtual void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                            float alpha) = 0;
+    // A picture its node paints in software at the device pixels r covers. The painter keeps it
+    // for the node (key, unique among live nodes) and calls paint again only when version or the
+    // pixel size changed; paint must fill every pixel it is given.
+    virtual void canvas(uint64_t key, uint64_t version, const Rect& r,
+                        const std::function<void(PixelBuffer&)>& paint, float alpha) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
 };

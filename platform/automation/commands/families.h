@@ -16,6 +16,8 @@ void add_alert_commands(Driver& d);
 void add_notification_commands(Driver& d);
 // expect-state, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
+// location, location-error, geocode-error
+void add_position_commands(Driver& d);
 // wait, advance, restart, quit
 void add_lifecycle_commands(Driver& d);
 

@@ -1,0 +1,115 @@
+// Figures of the offline geo services: reading the boundary file into the index, one reverse
+// geocoding lookup (inside provinces, in the sea near the coast, far away), and painting the map
+// at iPhone pixels (all of Italy, and a street-level view). Usage: geo_bench BOUNDARIES.geojson
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/folders.h"
+#include "platform/geo/map_view.h"
+#include "platform/geo/province_data.h"
+#include "platform/geo/reverse_geocoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace platform::geo;
+
+double us_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+class Canvas final : public platform::Painter {
+  public:
+    void gradient(const platform::Rect&, platform::Color, platform::Color, float) override {}
+    void image(const std::string&, const platform::Rect&, float) override {}
+    void text_line(const std::string&, const platform::TextStyle&, const platform::Rect&,
+                   float) override {}
+    void push_clip(const platform::Rect&) override {}
+    void pop_clip() override {}
+    void canvas(uint64_t, uint64_t, const platform::Rect& r,
+                const std::function<void(platform::PixelBuffer&)>& paint, float) override {
+        const int w = static_cast<int>(r.w * 2), h = static_cast<int>(r.h * 2);
+        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        platform::PixelBuffer b{pixels.data(), w, h, w};
+        paint(b);
+    }
+    std::vector<uint32_t> pixels;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: geo_bench BOUNDARIES.geojson\n");
+        return 2;
+    }
+    auto t = Clock::now();
+    std::string error;
+    auto bytes = platform::read_file(argv[1], DecodeLimits{}.max_bytes, &error);
+    auto set = bytes ? decode_provinces(*bytes, &error) : std::nullopt;
+    if (!set) {
+        std::fprintf(stderr, "geo_bench: %s\n", error.c_str());
+        return 1;
+    }
+    ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
+    const double load_ms = us_since(t) / 1000;
+
+    struct Kind {
+        const char* what;
+        double lat0, lat1, lon0, lon1;
+    };
+    const Kind kinds[] = {
+        {"anywhere over Italy's box", 36.6, 47.1, 6.6, 18.5},
+        {"in the Po valley", 44.8, 45.6, 8.5, 12.0},
+        {"far away", -40, 30, -120, -20},
+    };
+    std::printf("Geo benchmarks (Release)\n");
+    std::printf("  boundary file read, decoded and indexed: %.1f ms (%zu vertices)\n", load_ms,
+                geocoder.provinces().vertices);
+    std::mt19937 rng(7);
+    for (const auto& k : kinds) {
+        std::uniform_real_distribution<double> lat(k.lat0, k.lat1), lon(k.lon0, k.lon1);
+        std::vector<LatLon> points(20000);
+        for (auto& p : points) p = {lat(rng), lon(rng)};
+        std::vector<double> batches;
+        size_t found = 0;
+        for (int b = 0; b < 9; ++b) {
+            auto start = Clock::now();
+            for (const auto& p : points) found += geocoder.lookup(p).has_region();
+            batches.push_back(us_since(start) / static_cast<double>(points.size()));
+        }
+        std::printf("  lookup %-26s %6.2f us median per lookup (%.0f%% with a region)\n", k.what,
+                    median(batches), 100.0 * static_cast<double>(found) / 9 / 20000);
+    }
+
+    platform::VirtualClock clock{0};
+    platform::EventLoop loop{clock};
+    platform::Stage stage;
+    GeoDevice device{{argv[1], "Italia", "IT"}, LatLon{45.4642, 9.19}};
+    PositionServices services{loop, device};
+    MapView map(loop, stage, services, 300, 220);
+    Canvas canvas;
+    const MapRegion views[] = {{{42, 12.5}, {11, 11}}, {{45.4642, 9.19}, {0.01, 0.01}}};
+    const char* names[] = {"all of Italy", "a street-level view"};
+    for (int v = 0; v < 2; ++v) {
+        std::vector<double> frames;
+        for (int i = 0; i < 15; ++i) {
+            map.set_region(views[v], false);
+            auto start = Clock::now();
+            map.draw(canvas, platform::Transform{});
+            frames.push_back(us_since(start) / 1000);
+        }
+        std::printf("  map painted at 600x440 px, %-20s %6.2f ms median\n", names[v],
+                    median(frames));
+    }
+    return 0;
+}

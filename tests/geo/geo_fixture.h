@@ -1,0 +1,28 @@
+// What the geo tests share: the shipped boundary data, decoded once for the whole run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/folders.h"
+#include "platform/geo/province_data.h"
+#include "platform/geo/reverse_geocoder.h"
+
+namespace geo_test {
+
+inline const platform::geo::ReverseGeocoder& italy() {
+    static const std::shared_ptr<const platform::geo::ReverseGeocoder> geocoder = [] {
+        std::string error;
+        auto bytes = platform::read_file(RESPIRELLO_GEO_DATA, 1u << 24, &error);
+        EXPECT_TRUE(bytes.has_value()) << error;
+        auto set = platform::geo::decode_provinces(bytes.value_or(""), &error);
+        EXPECT_TRUE(set.has_value()) << error;
+        return std::make_shared<const platform::geo::ReverseGeocoder>(
+            set.value_or(platform::geo::ProvinceSet{}), "Italia", "IT");
+    }();
+    return *geocoder;
+}
+
+}  // namespace geo_test

@@ -1,0 +1,185 @@
+// The reverse geocoder on the shipped boundaries: a place in each region, the sea, places abroad
+// and inside enclaves, points on borders, and the cell index against a plain scan.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+
+#include "geo_fixture.h"
+
+namespace geo_test {
+namespace {
+
+using platform::geo::Address;
+using platform::geo::EdgeKind;
+using platform::geo::LatLon;
+
+struct Place {
+    const char* name;
+    LatLon where;
+    const char* region;  // "" for none
+};
+
+const Place kInRegions[] = {
+    {"L'Aquila", {42.3498, 13.3995}, "Abruzzo"},
+    {"Potenza", {40.6404, 15.8056}, "Basilicata"},
+    {"Catanzaro", {38.9098, 16.5877}, "Calabria"},
+    {"Benevento", {41.1298, 14.7826}, "Campania"},
+    {"Bologna", {44.4949, 11.3426}, "Emilia-Romagna"},
+    {"Udine", {46.0711, 13.2346}, "Friuli-Venezia Giulia"},
+    {"Roma", {41.9028, 12.4964}, "Lazio"},
+    {"above Genova", {44.4500, 8.9500}, "Liguria"},
+    {"Milano", {45.4642, 9.1900}, "Lombardia"},
+    {"Macerata", {43.2984, 13.4535}, "Marche"},
+    {"Campobasso", {41.5603, 14.6627}, "Molise"},
+    {"Torino", {45.0703, 7.6869}, "Piemonte"},
+    {"Foggia", {41.4622, 15.5446}, "Puglia"},
+    {"central Sardinia", {40.0000, 9.0000}, "Sardegna"},
+    {"Enna", {37.5670, 14.2795}, "Sicilia"},
+    {"Firenze", {43.7696, 11.2558}, "Toscana"},
+    {"Bolzano", {46.4983, 11.3548}, "Trentino-Alto Adige/Südtirol"},
+    {"Perugia", {43.1107, 12.3908}, "Umbria"},
+    {"Aosta", {45.7370, 7.3201}, "Valle d'Aosta/Vallée d'Aoste"},
+    {"Padova", {45.4064, 11.8768}, "Veneto"},
+};
+
+TEST(Geocoder, APlaceInEachOfTheTwentyRegionsGetsItsRegionAsTheDataNamesIt) {
+    std::set<std::string> seen;
+    for (const auto& p : kInRegions) {
+        Address a = italy().lookup(p.where);
+        EXPECT_EQ(a.region, p.region) << p.name;
+        EXPECT_FALSE(a.province.empty()) << p.name;
+        EXPECT_EQ(a.country, "Italia") << p.name;
+        EXPECT_EQ(a.country_code, "IT") << p.name;
+        seen.insert(a.region);
+    }
+    EXPECT_EQ(seen.size(), 20u);
+    EXPECT_EQ(italy().lookup({45.4642, 9.19}).province, "MI");
+}
+
+TEST(Geocoder, TheSeaAbroadAndTheEnclavesOfOtherStatesHaveNoRegion) {
+    const Place outside[] = {
+        {"Tyrrhenian Sea", {39.5, 12.0}, ""},
+        {"Adriatic Sea", {43.0, 15.5}, ""},
+        {"Zurich", {47.3769, 8.5417}, ""},
+        {"Paris", {48.8566, 2.3522}, ""},
+        {"Ljubljana", {46.0569, 14.5058}, ""},
+        {"Cupertino", {37.331692, -122.030456}, ""},
+        {"Vatican City, a hole in Rome's province", {41.9033, 12.4534}, ""},
+        {"San Marino", {43.9356, 12.4473}, ""},
+    };
+    for (const auto& p : outside) {
+        Address a = italy().lookup(p.where);
+        EXPECT_FALSE(a.has_region()) << p.name << " gave " << a.region;
+        EXPECT_TRUE(a.province.empty()) << p.name;
+        EXPECT_TRUE(a.country.empty()) << p.name;
+    }
+}
+
+TEST(Geocoder, PositionsThatAreNotOnTheGlobeHaveNoAddress) {
+    for (LatLon p : {LatLon{NAN, 9}, LatLon{45, INFINITY}, LatLon{91, 9}, LatLon{45, -181}})
+        EXPECT_FALSE(italy().lookup(p).has_region());
+}
+
+TEST(Geocoder, AShoreJustOutsideTheDrawnCoastCountsForTheNearestProvince) {
+    // Rimini's beach, a few hundred metres seaward of the simplified coastline.
+    const auto& set = italy().provinces();
+    int rn = -1;
+    for (size_t i = 0; i < set.provinces.size(); ++i)
+        if (set.provinces[i].code == "RN") rn = static_cast<int>(i);
+    ASSERT_GE(rn, 0);
+    // The first coast edge of Rimini's outer ring, moved 300 m out along its outward normal.
+    const auto& ring = set.provinces[static_cast<size_t>(rn)].polygons.front().rings.front();
+    size_t e = 0;
+    // East of 12.55 the outline is the Adriatic coast, not San Marino's border.
+    while (e < ring.edges.size() && (ring.edges[e] != EdgeKind::Outline ||
+                                     ring.points[e].lon < 12.55 || ring.points[e + 1].lon < 12.55))
+        ++e;
+    ASSERT_LT(e, ring.edges.size());
+    const auto& a = ring.points[e];
+    const auto& b = ring.points[e + 1];
+    const double mid_lon = (a.lon + b.lon) / 2, mid_lat = (a.lat + b.lat) / 2;
+    const double kx = std::cos(mid_lat * M_PI / 180);
+    double nx = (b.lat - a.lat), ny = -(b.lon - a.lon) * kx;  // right of a counter-clockwise edge
+    const double len = std::hypot(nx, ny);
+    auto at = [&](double km) {
+        return LatLon{mid_lat + ny / len * km / 110.574, mid_lon + nx / len * km / (111.32 * kx)};
+    };
+    EXPECT_EQ(italy().lookup(at(0.3)).region, "Emilia-Romagna");
+    EXPECT_FALSE(italy().lookup(at(3.0)).has_region());
+}
+
+TEST(Geocoder, APointOnARegionBorderBelongsToOneOfTheTwoRegions) {
+    const auto& set = italy().provinces();
+    int checked = 0;
+    for (const auto& prov : set.provinces) {
+        for (const auto& poly : prov.polygons) {
+            const auto& ring = poly.rings.front();
+            for (size_t e = 0; e < ring.edges.size() && checked < 40; e += 7) {
+                if (ring.edges[e] != EdgeKind::RegionBorder) continue;
+                const auto& a = ring.points[e];
+                const auto& b = ring.points[e + 1];
+                // The two sides, a hair away from the edge.
+                const double nx = b.lat - a.lat, ny = -(b.lon - a.lon);
+                const double len = std::hypot(nx, ny);
+                const LatLon mid{(a.lat + b.lat) / 2, (a.lon + b.lon) / 2};
+                const LatLon left{mid.lat - ny / len * 1e-5, mid.lon - nx / len * 1e-5};
+                const LatLon right{mid.lat + ny / len * 1e-5, mid.lon + nx / len * 1e-5};
+                const std::string inner = italy().lookup(left).region;
+                const std::string outer = italy().lookup(right).region;
+                ASSERT_EQ(inner, prov.region) << prov.code;
+                ASSERT_NE(outer, inner) << prov.code;
+                ASSERT_FALSE(outer.empty()) << prov.code;
+                for (LatLon on : {mid, LatLon{a.lat, a.lon}}) {
+                    const std::string got = italy().lookup(on).region;
+                    EXPECT_TRUE(got == inner || got == outer)
+                        << prov.code << " border at " << on.lat << "," << on.lon << " gave " << got;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 40);
+}
+
+// A plain test of every ring of every province, with no index but the rings' own boxes.
+int scan(const platform::geo::ProvinceSet& set, double lon, double lat) {
+    for (size_t i = 0; i < set.provinces.size(); ++i) {
+        for (const auto& poly : set.provinces[i].polygons) {
+            int crossings = 0;
+            for (const auto& ring : poly.rings) {
+                if (!ring.box.contains(lon, lat)) continue;
+                const auto& p = ring.points;
+                for (size_t k = 0; k + 1 < p.size(); ++k) {
+                    const auto &u = p[k], &v = p[k + 1];
+                    if ((u.lat > lat) != (v.lat > lat) &&
+                        lon < u.lon + (lat - u.lat) * (v.lon - u.lon) / (v.lat - u.lat))
+                        ++crossings;
+                }
+            }
+            if (crossings % 2) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TEST(Geocoder, TheCellIndexFindsWhatAPlainScanOfEveryProvinceFinds) {
+    const auto& set = italy().provinces();
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> lon(set.box.min_lon, set.box.max_lon);
+    std::uniform_real_distribution<double> lat(set.box.min_lat, set.box.max_lat);
+    int inside = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = lon(rng), y = lat(rng);
+        const int want = scan(set, x, y);
+        if (want < 0) continue;  // the sea: the shore tolerance may answer there
+        ++inside;
+        EXPECT_EQ(italy().province_at({y, x}), want) << y << "," << x;
+    }
+    EXPECT_GT(inside, 500);
+}
+
+}  // namespace
+}  // namespace geo_test

@@ -1,0 +1,188 @@
+// The boundary decoder: the shipped file, the shapes it normalises, and files out of shape, which
+// it refuses whole, saying why, without crashing or running out of bounds.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "geo_fixture.h"
+
+namespace geo_test {
+namespace {
+
+using platform::geo::decode_provinces;
+using platform::geo::DecodeLimits;
+using platform::geo::EdgeKind;
+
+std::string feature(const std::string& props, const std::string& geometry) {
+    return R"({"type":"Feature","properties":)" + props + R"(,"geometry":)" + geometry + "}";
+}
+std::string collection(const std::string& features) {
+    return R"({"type":"FeatureCollection","features":[)" + features + "]}";
+}
+const std::string kSquare = R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]]]})";
+const std::string kProps = R"({"province":"AA","region":"Alfa"})";
+
+TEST(ProvinceData, TheShippedFileHoldsEveryProvinceOfTheTwentyRegions) {
+    const auto& set = italy().provinces();
+    EXPECT_EQ(set.provinces.size(), 110u);
+    std::set<std::string> regions;
+    size_t borders = 0, region_borders = 0;
+    for (const auto& p : set.provinces) {
+        regions.insert(p.region);
+        for (const auto& poly : p.polygons)
+            for (const auto& ring : poly.rings)
+                for (auto k : ring.edges) {
+                    borders += k == EdgeKind::ProvinceBorder;
+                    region_borders += k == EdgeKind::RegionBorder;
+                }
+    }
+    EXPECT_EQ(regions.size(), 20u);
+    EXPECT_GT(borders, 1000u);
+    EXPECT_GT(region_borders, 1000u);
+    EXPECT_GT(set.vertices, 19000u);
+}
+
+TEST(ProvinceData, RingsAreClosedAndTurnedOuterCounterClockwiseHolesClockwise) {
+    // The outer ring given clockwise and unclosed, the hole counter-clockwise.
+    const std::string geometry = R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0]],)"
+                                 R"([[1,1],[2,1],[2,2],[1,2],[1,1]]]})";
+    std::string error;
+    auto set = decode_provinces(collection(feature(kProps, geometry)), &error);
+    ASSERT_TRUE(set) << error;
+    const auto& rings = set->provinces[0].polygons[0].rings;
+    ASSERT_EQ(rings.size(), 2u);
+    auto area = [](const platform::geo::Ring& r) {
+        double a = 0;
+        for (size_t i = 0; i + 1 < r.points.size(); ++i)
+            a += r.points[i].lon * r.points[i + 1].lat - r.points[i + 1].lon * r.points[i].lat;
+        return a;
+    };
+    EXPECT_GT(area(rings[0]), 0);
+    EXPECT_LT(area(rings[1]), 0);
+    EXPECT_EQ(rings[0].points.size(), 5u);
+    EXPECT_EQ(rings[0].points.front().lon, rings[0].points.back().lon);
+    EXPECT_EQ(rings[0].edges.size(), 4u);
+    // The hole is not the province's.
+    platform::geo::ReverseGeocoder g(std::move(*set), "X", "XX");
+    EXPECT_EQ(g.lookup({0.5, 0.5}).province, "AA");
+    EXPECT_EQ(g.lookup({1.5, 1.5}).province, "");
+}
+
+TEST(ProvinceData, SharedEdgesBecomeBordersDrawnOnce) {
+    const std::string west =
+        R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]]]})";
+    const std::string east =
+        R"({"type":"Polygon","coordinates":[[[1,0],[2,0],[2,1],[1,1],[1,0]]]})";
+    const std::string south =
+        R"({"type":"Polygon","coordinates":[[[0,-1],[1,-1],[1,0],[0,0],[0,-1]]]})";
+    std::string error;
+    auto set =
+        decode_provinces(collection(feature(R"({"province":"W","region":"Alfa"})", west) + "," +
+                                    feature(R"({"province":"E","region":"Beta"})", east) + "," +
+                                    feature(R"({"province":"S","region":"Alfa"})", south)),
+                         &error);
+    ASSERT_TRUE(set) << error;
+    auto count = [&](size_t p, EdgeKind k) {
+        size_t n = 0;
+        for (auto e : set->provinces[p].polygons[0].rings[0].edges) n += e == k;
+        return n;
+    };
+    EXPECT_EQ(count(0, EdgeKind::RegionBorder), 1u);    // W draws its border with E
+    EXPECT_EQ(count(0, EdgeKind::ProvinceBorder), 1u);  // and with S, of its own region
+    EXPECT_EQ(count(1, EdgeKind::Shared), 1u);
+    EXPECT_EQ(count(2, EdgeKind::Shared), 1u);
+    EXPECT_EQ(count(0, EdgeKind::Outline), 2u);
+}
+
+TEST(ProvinceData, AFeatureWithoutARegionHasAnEmptyRegion) {
+    std::string error;
+    auto set = decode_provinces(collection(feature(R"({"province":"ZZ"})", kSquare)), &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->provinces[0].region, "");
+}
+
+std::string deep(int levels) {
+    return std::string(static_cast<size_t>(levels), '[') +
+           std::string(static_cast<size_t>(levels), ']');
+}
+
+TEST(ProvinceData, FilesOutOfShapeAreRefusedWholeWithAReason) {
+    const std::string good = feature(kProps, kSquare);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not JSON", "hello"},
+        {"cut short", collection(good).substr(0, 60)},
+        {"a bare array", "[1,2,3]"},
+        {"nested far too deep", deep(200000)},
+        {"coordinates nested one level too deep",
+         collection(feature(kProps, R"({"type":"MultiPolygon","coordinates":[[[[[0,0]]]]]})"))},
+        {"another type", R"({"type":"Feature","features":[]})"},
+        {"features not a list", R"({"type":"FeatureCollection","features":{}})"},
+        {"no features", collection("")},
+        {"a feature that is a number", collection("7")},
+        {"no properties", collection(R"({"type":"Feature","geometry":)" + kSquare + "}")},
+        {"a numeric province", collection(feature(R"({"province":12,"region":"A"})", kSquare))},
+        {"an empty province", collection(feature(R"({"province":"","region":"A"})", kSquare))},
+        {"a region too long",
+         collection(
+             feature(R"({"province":"AA","region":")" + std::string(500, 'x') + "\"}", kSquare))},
+        {"a NUL in a name",
+         collection(feature(R"({"province":"A\u0000A","region":"A"})", kSquare))},
+        {"bad UTF-8", collection(feature("{\"province\":\"A\xC3\",\"region\":\"A\"}", kSquare))},
+        {"no geometry", collection(R"({"type":"Feature","properties":)" + kProps + "}")},
+        {"a point", collection(feature(kProps, R"({"type":"Point","coordinates":[1,2]})"))},
+        {"a polygon of no rings",
+         collection(feature(kProps, R"({"type":"Polygon","coordinates":[]})"))},
+        {"a ring of two corners",
+         collection(feature(kProps, R"({"type":"Polygon","coordinates":[[[0,0],[1,1],[0,0]]]})"))},
+        {"a position of one number",
+         collection(
+             feature(kProps, R"({"type":"Polygon","coordinates":[[[0],[1,0],[1,1],[0,0]]]})"))},
+        {"a position of text",
+         collection(feature(
+             kProps, R"({"type":"Polygon","coordinates":[[["0","0"],[1,0],[1,1],[0,0]]]})"))},
+        {"a latitude past the pole",
+         collection(
+             feature(kProps, R"({"type":"Polygon","coordinates":[[[0,0],[1,95],[1,1],[0,0]]]})"))},
+        {"a number too large to hold",
+         collection(feature(
+             kProps, R"({"type":"Polygon","coordinates":[[[0,0],[1e400,0],[1,1],[0,0]]]})"))},
+        {"an empty MultiPolygon",
+         collection(feature(kProps, R"({"type":"MultiPolygon","coordinates":[]})"))},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto set = decode_provinces(c.bytes, &error);
+        EXPECT_FALSE(set) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        // The reason names the problem, never the file's own text.
+        EXPECT_EQ(error.find("xxxx"), std::string::npos) << c.what;
+    }
+}
+
+TEST(ProvinceData, TheLimitsBoundSizeFeaturesAndVertices) {
+    const std::string one = collection(feature(kProps, kSquare));
+    const std::string two = collection(feature(kProps, kSquare) + "," + feature(kProps, kSquare));
+    std::string error;
+    DecodeLimits small;
+    small.max_bytes = one.size() - 1;
+    EXPECT_FALSE(decode_provinces(one, &error, small));
+    EXPECT_EQ(error, "the file is too large");
+    DecodeLimits few;
+    few.max_provinces = 1;
+    EXPECT_TRUE(decode_provinces(one, &error, few));
+    EXPECT_FALSE(decode_provinces(two, &error, few));
+    DecodeLimits short_of_corners;
+    short_of_corners.max_vertices = 9;
+    EXPECT_TRUE(decode_provinces(one, &error, short_of_corners)) << error;
+    EXPECT_FALSE(decode_provinces(two, &error, short_of_corners));
+    EXPECT_EQ(error, "too many vertices");
+}
+
+}  // namespace
+}  // namespace geo_test
