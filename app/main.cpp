@@ -169,7 +169,9 @@ int main(int argc, char** argv) {
         auto start = platform::parse_local_iso(o.now);
         if (start) host_options.start_ms = *start * 1000;
         if (!start) {
-            std::cerr << "respirello: --now takes local time as YYYY-MM-DDTHH:MM:SS\n";
+            std::cerr << "respirello: --now takes a local time the clock shows, as "
+                         "YYYY-MM-DDTHH:MM:SS (a day of the calendar, not a time skipped as the "
+                         "clocks go forward)\n";
             return 2;
         }
     }

@@ -12,7 +12,7 @@ clients=${CLIENTS:-200}
 seconds=${SECONDS_EACH:-10}
 key=$(grep -v '^#' config/pollini_keys.txt | head -n 1)
 log=$(mktemp -t respirello-pollini-bench.XXXXXX.log)
-build/respirello-pollini --port 0 > "$log" 2>&1 &
+build/respirello-pollini --port 0 > "$log" &
 service=$!
 trap 'kill -TERM "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; rm -f "$log"' EXIT
 for _ in $(seq 50); do grep -q '^listening on ' "$log" && break; sleep 0.1; done

@@ -1,5 +1,5 @@
 // When a daily therapy reminder fires next: the next moment at which the local wall clock shows the
-// therapy's hour and minute, today or tomorrow, with the seconds the clock showed at arming.
+// therapy's hour and minute, with the seconds the clock showed at arming.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,10 @@ struct Occurrence {
     int64_t seg_reg = 0;  // seconds from now until then
 };
 
-// Today when the therapy's minute is still to come, otherwise tomorrow, counted on the local
-// calendar (so a day across a daylight-saving change is 23 or 25 hours long).
+// The first instant after now (in whole minutes, with the seconds of now) at which the local wall
+// clock shows the therapy's hour and minute, or the normalised instant on a day that skips it;
+// never an instant on a local date on which the time has already come. Counted on the local
+// calendar, so a day across a daylight-saving change is 23 or 25 hours long.
 Occurrence next_occurrence(int64_t now, TimeOfDay time);
 
 }  // namespace reminders

@@ -5,15 +5,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# How many compilers and tests run at once: every core unless RESPIRELLO_JOBS says fewer (a
+# machine shared by several builds runs out of memory long before it runs out of cores).
+jobs="${RESPIRELLO_JOBS:-$(nproc)}"
+
 scripts/setup.sh
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${sources[@]}"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRESPIRELLO_SANITIZE=ON > /dev/null
-cmake --build build-asan --parallel
+cmake --build build-asan --parallel "$jobs"
 # The same configuration as scripts/run.sh, so that a run after the tests builds nothing anew.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
-cmake --build build --parallel
+cmake --build build --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"

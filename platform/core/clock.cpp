@@ -48,20 +48,43 @@ std::tm calendar_fields(int year, int month, int day, int hour, int minute, int 
 }  // namespace
 
 int64_t from_local(int year, int month, int day, int hour, int minute, int second) {
+    auto shown = local_instants(year, month, day, hour, minute, second);
+    if (!shown.empty()) return shown.front();
+    // A time the clocks skip: the C library moves it on by the size of the jump.
     std::tm tm = calendar_fields(year, month, day, hour, minute, second);
-    // A time that occurs twice (the hour clocks go back) names two instants, and the C library
-    // may pick either: try it as summer time too and keep the earlier when it reads back the same.
     tm.tm_isdst = -1;
-    std::tm probe = tm;
-    std::time_t guess = std::mktime(&probe);
-    std::tm summer = tm;
-    summer.tm_isdst = 1;
-    std::time_t as_summer = std::mktime(&summer);
-    std::tm back{};
-    localtime_r(&as_summer, &back);
-    if (back.tm_hour == hour && back.tm_min == minute && back.tm_mday == day && as_summer < guess)
-        return static_cast<int64_t>(as_summer);
-    return static_cast<int64_t>(guess);
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+std::vector<int64_t> local_instants(int year, int month, int day, int hour, int minute,
+                                    int second) {
+    std::tm tm = calendar_fields(year, month, day, hour, minute, second);
+    tm.tm_isdst = -1;
+    const auto guess = static_cast<int64_t>(std::mktime(&tm));
+    // The C library names one instant, or a neighbour for a time that is not shown. Every zone's
+    // offsets are whole quarters of an hour and change by at most two hours at once, so the
+    // instants that show this time are among the quarters around the guess.
+    std::vector<int64_t> out;
+    for (int64_t k = -8; k <= 8; ++k) {
+        const int64_t t = guess + k * 900;
+        const auto lt = to_local(t);
+        if (lt.year == year && lt.month == month && lt.day == day && lt.hour == hour &&
+            lt.minute == minute && lt.second == second)
+            out.push_back(t);
+    }
+    return out;
+}
+
+LocalDate local_date(int64_t epoch_seconds) {
+    const auto lt = to_local(epoch_seconds);
+    return {lt.year, lt.month, lt.day};
+}
+
+LocalDate add_days(LocalDate d, int days) {
+    std::tm tm = calendar_fields(d.year, d.month, d.day + days, 12, 0, 0);
+    std::time_t t = timegm(&tm);  // the calendar alone, with no zone in the way
+    gmtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 std::optional<int64_t> parse_local_iso(const std::string& text) {
@@ -70,10 +93,11 @@ std::optional<int64_t> parse_local_iso(const std::string& text) {
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
         6)
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-        s > 59)
-        return std::nullopt;
-    return from_local(y, mo, d, h, mi, s);
+    // Only a day of the calendar (no 31 February), a time of day, and a time the clock shows.
+    if (!from_utc(y, mo, d, h, mi, s)) return std::nullopt;
+    auto shown = local_instants(y, mo, d, h, mi, s);
+    if (shown.empty()) return std::nullopt;
+    return shown.front();
 }
 
 std::string format_utc_iso(int64_t epoch_seconds) {

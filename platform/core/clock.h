@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -54,7 +55,20 @@ LocalTime to_local(int64_t epoch_seconds);
 // Local wall-clock time to epoch seconds; a skipped time is normalised by the C library and an
 // ambiguous one resolves to its first occurrence.
 int64_t from_local(int year, int month, int day, int hour, int minute, int second);
-// "YYYY-MM-DDTHH:MM:SS" in local time; nothing when malformed.
+// Every instant at which the local wall clock shows that date and time, earliest first: none on a
+// day whose clocks skip it (going forward), two on a day that shows it twice (going back).
+std::vector<int64_t> local_instants(int year, int month, int day, int hour, int minute, int second);
+
+struct LocalDate {
+    int year, month, day;  // month 1..12
+    friend bool operator==(const LocalDate&, const LocalDate&) = default;
+};
+LocalDate local_date(int64_t epoch_seconds);
+// The date `days` later (earlier when negative), on the calendar alone.
+LocalDate add_days(LocalDate date, int days);
+
+// "YYYY-MM-DDTHH:MM:SS" in local time; nothing when malformed, when that day does not exist
+// (2026-02-31) or when the local clock never shows that time (skipped as it goes forward).
 std::optional<int64_t> parse_local_iso(const std::string& text);
 // "2026-03-29T06:30:10Z"
 std::string format_utc_iso(int64_t epoch_seconds);

@@ -11,7 +11,9 @@ Rasterizer::Rasterizer(int width, int height)
       height_(std::max(1, height)),
       cover_(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_), 0.f),
       min_row_(height_),
-      max_row_(-1) {}
+      max_row_(-1),
+      row_from_(static_cast<size_t>(height_), width_ + 2),
+      row_to_(static_cast<size_t>(height_), 0) {}
 
 void Rasterizer::edge(double x0, double y0, double x1, double y1) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
@@ -84,6 +86,10 @@ void Rasterizer::accumulate(double x0d, double y0d, double x1d, double y1d) {
         const int xai = static_cast<int>(xa_floor);
         const float xb_ceil = std::ceil(xb);
         const int xbi = static_cast<int>(xb_ceil);
+        int& from = row_from_[static_cast<size_t>(y)];
+        int& to = row_to_[static_cast<size_t>(y)];
+        from = std::min(from, xai);
+        to = std::max(to, std::min(width_ + 2, xbi + 2));
         if (xbi <= xai + 1) {
             const float xmf = 0.5f * (x + xnext) - xa_floor;
             line[xai] += d - d * xmf;
@@ -149,15 +155,24 @@ void Rasterizer::composite(PixelBuffer& out, Color color) {
     const size_t stride = static_cast<size_t>(width_ + 2);
     const int w = std::min(width_, out.width);
     const int h = std::min(height_, out.height);
+    const float alpha = static_cast<float>(color.a) / 255;
     for (int y = std::max(0, min_row_); y <= max_row_ && y < height_; ++y) {
         float* line = &cover_[static_cast<size_t>(y) * stride];
+        int& from = row_from_[static_cast<size_t>(y)];
+        int& to = row_to_[static_cast<size_t>(y)];
+        if (from >= to) continue;
         if (y < h) {
             uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch;
             float acc = 0;
-            for (int x = 0; x < w; ++x) {
-                acc += line[x];
-                const float c = std::min(1.f, std::abs(acc)) * (static_cast<float>(color.a) / 255);
-                if (c <= 0.002f) continue;
+            // Past the last touched column the sum stays where it ended.
+            const int last = std::min(w, to);
+            for (int x = from; x < w; ++x) {
+                if (x < last) acc += line[x];
+                const float c = std::min(1.f, std::abs(acc)) * alpha;
+                if (c <= 0.002f) {
+                    if (x >= last) break;
+                    continue;
+                }
                 const uint32_t p = row[x];
                 auto mix = [c](uint32_t under, uint8_t over) {
                     return static_cast<uint32_t>(
@@ -168,7 +183,9 @@ void Rasterizer::composite(PixelBuffer& out, Color color) {
                          (mix((p >> 8) & 0xFF, color.g) << 8) | mix(p & 0xFF, color.b);
             }
         }
-        std::fill(line, line + stride, 0.f);
+        std::fill(line + from, line + to, 0.f);
+        from = width_ + 2;
+        to = 0;
     }
     min_row_ = height_;
     max_row_ = -1;

@@ -40,6 +40,9 @@ class Rasterizer {
     int width_, height_;
     std::vector<float> cover_;  // (width + 2) per row
     int min_row_, max_row_;     // rows touched since the last composite
+    // The columns touched in each row since then: composite sums and clears only those, so a
+    // thin line or a dot costs what it covers, not the whole buffer.
+    std::vector<int> row_from_, row_to_;
 };
 
 }  // namespace platform::geo

@@ -73,10 +73,17 @@ void library_message(void* /*cls*/, const char* format, va_list args) {
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
                       const char* /*version*/, const char* /*upload_data*/,
                       size_t* upload_data_size, void** request_state) {
-    // Answered on the first call, once the head has come: a body, if any, is never read (no
-    // request here has one), and the connection closes after the reply.
-    (void)upload_data_size;
-    (void)request_state;
+    // A GET is answered on the call after the one that announces it, which keeps the connection
+    // open for the client's next request; a GET that carries a body is not served (the connection
+    // closes). Any other method is refused at once, its body unread, and the connection closes
+    // after the refusal.
+    static int announced;
+    bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0;
+    if (get && *request_state == nullptr) {
+        *request_state = &announced;
+        return MHD_YES;
+    }
+    if (get && *upload_data_size != 0) return MHD_NO;
     auto started = std::chrono::steady_clock::now();
     const auto& shared = *static_cast<const HttpServer::Shared*>(cls);
 
@@ -125,8 +132,7 @@ std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* 
         nullptr, &on_request, server.shared_.get(), MHD_OPTION_EXTERNAL_LOGGER, &library_message,
         nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, MHD_OPTION_CONNECTION_LIMIT,
-        kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_EXTERNAL_LOGGER,
-        &library_message, nullptr, MHD_OPTION_END);
+        kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_END);
     if (!server.daemon_) {
         *error = "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" +
                  std::strerror(errno) + ")";

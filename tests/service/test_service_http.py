@@ -187,6 +187,28 @@ class ServiceTest(unittest.TestCase):
         status, _, _ = self.service.get(query(loc="A" * 40000, key=OTHER_KEY))
         self.assertEqual(status, 414)
 
+    def test_connection_kept_for_the_next_request(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.service.port, timeout=10)
+        try:
+            self.service.requests += 2
+            conn.request("GET", "/floravento/service?" + query(loc="MAR"))
+            first = conn.getresponse()
+            first.read()
+            sock = conn.sock
+            self.assertIsNotNone(sock)
+            conn.request("GET", "/floravento/service?" + query(loc="MOL"))
+            second = conn.getresponse()
+            self.assertEqual(json.loads(second.read())["data"]["locality"], "Molise")
+            self.assertIs(conn.sock, sock)
+        finally:
+            conn.close()
+
+    def test_a_get_with_a_body_is_not_served(self):
+        self.service.requests -= 1  # closed before it is answered: no access line
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError)):
+            self.service.get(query(loc="LOM"), body=b"x" * 100)
+        self.assertEqual(self.service.get(query(loc="LOM"))[0], 200)
+
     def test_percent_encoded_parameters_are_decoded(self):
         status, _, _ = self.service.get("loc=L%4FM&key=" + KEY + "&t=wpt%2Cr")
         self.assertEqual(status, 200)
@@ -263,6 +285,7 @@ class LifecycleTest(unittest.TestCase):
                 self.assertEqual(service.get(query())[0], 200)
                 code, stderr = service.stop(sig)
                 self.assertEqual(code, 0, stderr)
+                self.assertEqual(stderr, "")
                 self.assertEqual(service.lines[-1], "stopped on %s\n" % name)
                 with self.assertRaises(OSError):
                     socket.create_connection(("127.0.0.1", service.port), timeout=2).close()

@@ -94,6 +94,30 @@ ASSETS += [("Regioni", "jpg", 320, 568, False), ("pallino", "png", 20, 20, True)
            ("freccia_su", "png", 25, 25, True), ("freccia_giu", "png", 25, 25, True),
            ("uguale", "png", 25, 25, True)]
 
+# The region map: twenty buttons of 143 x 33 in two columns (left edges 10 and 165), rows
+# from 95 every 35, down the left column and then the right; two pressed images end in
+# lower case.
+REGION_BUTTONS = [
+    ("ABRUZZO", "ABRUZZO_OVER"), ("BASILICATA", "BASILICATA_OVER"), ("CALABRIA", "CALABRIA_OVER"),
+    ("CAMPANIA", "CAMPANIA_OVER"), ("EMILIA", "EMILIA_OVER"), ("FRIULI", "FRIULI_OVER"),
+    ("LAZIO", "LAZIO_OVER"), ("LIGURIA", "LIGURIA_OVER"), ("LOMBARDIA", "LOMBARDIA_over"),
+    ("MARCHE", "MARCHE_over"), ("MOLISE", "MOLISE_OVER"), ("PIEMONTE", "PIEMONTE_OVER"),
+    ("PUGLIA", "PUGLIA_OVER"), ("SARDEGNA", "SARDEGNA_OVER"), ("SICILIA", "SICILIA_OVER"),
+    ("TOSCANA", "TOSCANA_OVER"), ("TRENTINO", "TRENTINO_OVER"), ("UMBRIA", "UMBRIA_OVER"),
+    ("VALLE", "VALLE_OVER"), ("VENETO", "VENETO_OVER"),
+]
+REGION_BOXES = [(10 + 155 * (i // 10), 95 + 35 * (i % 10)) for i in range(20)]
+ASSETS += [(name, "png", 143, 33, True) for pair in REGION_BUTTONS for name in pair]
+ASSETS += [("REGIONI_nuova", "jpg", 320, 568, False), ("mod_selezione@2", "jpg", 320, 512, False)]
+MAP_PALETTE = ("#7FCFC4", "#9CC3E6", "#B7DDA0", "#F3D58A", "#E9B3C8")
+
+# The mode choice: radio buttons 36 wide with their left edge at x 45, at content rows 200
+# and 290; the picture is centred on content areas 480 to 570 high (24 units lower on some
+# screens), so each button lies, in the picture's rows, within these ranges (its centre
+# whether the row is its top or its middle).
+MODE_RADIO_X = 63
+MODE_RADIO_ROWS = ((171, 234), (261, 324))
+
 # Masks of the lists and of the time picker: grey pictures as large as what they mask,
 # white where it shows and black where it is hidden.
 MASKS = [
@@ -275,6 +299,39 @@ class GeneratedAssets(unittest.TestCase):
         signs = [on_white(self.out / f"{n}.png") for n in ("freccia_su", "freccia_giu", "uguale")]
         for a, b in ((0, 1), (0, 2), (1, 2)):
             self.assertGreater(mean_difference(signs[a], signs[b]), 8)
+
+    def test_region_map_leaves_the_buttons_places_plain_and_draws_the_regions_below(self):
+        with Image.open(self.out / "REGIONI_nuova.jpg") as im:
+            grey = im.convert("L")
+            rgb = im.convert("RGB")
+        for (x, y), (name, _) in zip(REGION_BOXES, REGION_BUTTONS):
+            with self.subTest(button=name):
+                lo, hi = grey.crop((x + 1, y + 1, x + 142, y + 32)).getextrema()
+                self.assertLessEqual(hi - lo, 12, "something drawn where the button lies")
+        # the map: land in the palette's colours below the last row of buttons
+        foot = rgb.crop((150, 450, 314, 566))
+        seen = set()
+        for colour in MAP_PALETTE:
+            target = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+            if any(max(abs(p[i] - target[i]) for i in range(3)) < 14 for p in foot.getdata()):
+                seen.add(colour)
+        self.assertGreaterEqual(len(seen), 4, "the regions are not drawn in their colours")
+
+    def test_region_buttons_show_their_pressed_state(self):
+        for normal, pressed in REGION_BUTTONS:
+            with self.subTest(button=normal):
+                a, b = on_white(self.out / f"{normal}@2.png"), on_white(self.out / f"{pressed}@2.png")
+                self.assertGreater(mean_difference(a, b), 20)
+                self.assertLess(a.getextrema()[0], 100, "no name on the button")
+
+    def test_modes_are_named_beside_their_radio_buttons(self):
+        grey = on_white(self.out / "mod_selezione@2.jpg")
+        for lo, hi in MODE_RADIO_ROWS:
+            with self.subTest(rows=(lo, hi)):
+                under = grey.crop((MODE_RADIO_X - 18, lo - 18, MODE_RADIO_X + 18, hi + 18))
+                self.assertGreater(under.getextrema()[0], 180, "something dark where the radio button lies")
+                beside = grey.crop((MODE_RADIO_X + 24, lo, 300, hi))
+                self.assertLess(beside.getextrema()[0], 110, "the mode is not named beside its radio button")
 
     def test_masks_show_the_middle_and_hide_the_edges(self):
         for base, w, h in MASKS:

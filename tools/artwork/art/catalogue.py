@@ -16,6 +16,7 @@ from .pictures.controls import (draw_caption, draw_checkbox, draw_fondo, draw_pi
 from .pictures.autovalutazione import draw_domanda, draw_radio, draw_zona, question_zone
 from .pictures.bollettino import draw_board, draw_dot, draw_sign
 from .pictures.covers import draw_cover
+from .pictures.regioni import draw_map_page, draw_modes, draw_region_button
 from .pictures.memo import draw_add, draw_delete, draw_label_arrow, draw_mask, draw_zone_icon
 from .pictures.informativa import draw_informativa
 from .pictures.presentazione import draw_presentazione
@@ -74,6 +75,7 @@ def catalogue() -> list:
     pics += self_assessment()
     pics += therapy()
     pics += pollen_board()
+    pics += pollen_choice()
     for icon in ("info", "autovaluta", "rischio", "memo"):
         pics.append(Picture(icon, "png", (32, 32), P(draw_tab_icon, name=icon, on=False)))
         pics.append(Picture(icon + "_on", "png", (32, 32), P(draw_tab_icon, name=icon, on=True)))
@@ -161,6 +163,19 @@ def pollen_board() -> list:
             Picture("freccia_su", "png", sign, P(draw_sign, kind="su")),
             Picture("freccia_giu", "png", sign, P(draw_sign, kind="giu")),
             Picture("uguale", "png", sign, P(draw_sign, kind="uguale"))]
+
+
+def pollen_choice() -> list:
+    """The mode choice, the region map and its twenty buttons."""
+    P = functools.partial
+    look = CFG.raw["regioni"]
+    modes = CFG.raw["modalita"]
+    pics = [Picture("REGIONI_nuova", "jpg", tuple(look["size"]), draw_map_page, tuple(look["safe"])),
+            Picture("mod_selezione@2", "jpg", tuple(modes["size"]), draw_modes, tuple(modes["safe"]))]
+    for region, image, pressed in look["buttons"]:
+        pics.append(Picture(image, "png", tuple(look["button"]), P(draw_region_button, region=region, pressed=False)))
+        pics.append(Picture(pressed, "png", tuple(look["button"]), P(draw_region_button, region=region, pressed=True)))
+    return pics
 
 
 def variant_names(pic: Picture, scale: int) -> list:
