@@ -32,13 +32,14 @@ struct Options {
     std::string position;
     bool no_location = false;
     std::string resources;
+    std::string tz;
     std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
 
 const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
-    "                  [--open SCREEN] [--resources DIR] [--stats] [--list-devices]\n"
+    "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n"
     "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
     "                  [--position LAT,LON | --no-location]\n";
 
@@ -81,6 +82,8 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--tz") {
+            if (!value(o.tz)) return false;
         } else if (a == "--http-timeouts") {
             if (!value(o.http_timeouts)) return false;
         } else if (a == "--help" || a == "-h") {
@@ -121,6 +124,15 @@ int main(int argc, char** argv) {
             std::printf("%-18s %-16s %dx%d\n", d.name.c_str(), d.model.c_str(), d.pixel_width,
                         d.pixel_height);
         return 0;
+    }
+
+    if (!o.tz.empty()) {
+        // The zone is set before anything reads local time, --now included.
+        if (!platform::set_time_zone(o.tz)) {
+            std::cerr << "respirello: --tz takes a zone of the system's time zone database, e.g. "
+                         "Europe/Rome\n";
+            return 2;
+        }
     }
 
     platform::DeviceProfile device;

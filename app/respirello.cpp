@@ -141,6 +141,14 @@ void Respirello::DidReceiveRemoteNotification(const std::string& text,
     if (auto alert = alert_for_push(text, data)) ctx_.rt.alerts.show(alert->title, alert->message);
 }
 
+std::optional<std::string> Respirello::run_sql(const std::string& statement, std::string* error) {
+    if (!ctx_.db) {
+        *error = "no database open";
+        return std::nullopt;
+    }
+    return ctx_.db->run_for_script(statement, error);
+}
+
 std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
     using Getter = nlohmann::json (*)(const Respirello&);
     // The app-wide values a script may read, by their names.

@@ -22,6 +22,7 @@ class Respirello final : public platform::Application {
     ~Respirello() override;
     void start() override;
     std::optional<nlohmann::json> state(const std::string& name) const override;
+    std::optional<std::string> run_sql(const std::string& statement, std::string* error) override;
 
     appkit::AppContext& context() { return ctx_; }
 

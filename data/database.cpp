@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -147,6 +148,47 @@ std::vector<TherapyRow> Database::read_therapies() {
         rows.push_back({select.integer(0), select.text(1), select.text(2),
                         select.is_integer(3) ? std::optional(select.integer(3)) : std::nullopt});
     return rows;
+}
+
+std::optional<std::string> Database::run_for_script(std::string_view sql, std::string* error) {
+    constexpr size_t kLargestRows = 1 << 20;
+    if (!db_) {
+        *error = "the database closed";
+        return std::nullopt;
+    }
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK || !stmt) {
+        *error = rc != SQLITE_OK ? sqlite3_errmsg(db_.get()) : "no statement";
+        return std::nullopt;
+    }
+    std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        *error = "more than one statement";
+        return std::nullopt;
+    }
+    std::string out;
+    bool first_row = true;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (!first_row) out += ';';
+        first_row = false;
+        for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c) {
+            if (c) out += '|';
+            const unsigned char* text = sqlite3_column_text(stmt.get(), c);
+            if (text) out += reinterpret_cast<const char*>(text);
+        }
+        if (out.size() > kLargestRows) {
+            *error = "rows of more than a megabyte";
+            return std::nullopt;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_.get());
+        return std::nullopt;
+    }
+    return out;
 }
 
 void Database::close() {

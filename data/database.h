@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/connection.h"
@@ -76,6 +77,11 @@ class Database {
     std::optional<TestRow> read_newest_test();
     // Every row of tabella, in stored order.
     std::vector<TherapyRow> read_therapies();
+
+    // One statement a test script chose (the automation driver's sql): the rows it gave as text,
+    // "|" between columns and ";" between rows, NULL as empty; nothing with *error when it does
+    // not prepare, is more than one statement, fails, or its rows pass a megabyte.
+    std::optional<std::string> run_for_script(std::string_view sql, std::string* error);
 
     // Closes the database; statements run afterwards do nothing. Closing again does nothing.
     void close();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "platform/backend/offscreen.h"
 
@@ -96,6 +97,10 @@ bool Host::can_advance(int64_t ms) const {
 bool Host::restart(int64_t closed_ms) {
     if (!can_advance(closed_ms)) return false;
     terminate();
+    // A new process reads the device's storage afresh: only what reached the file survives.
+    notification_center_.reset();
+    notification_center_ = std::make_unique<NotificationCenter>(
+        console_, options_.folders.device / "notifications.json");
     if (virtual_clock_ && closed_ms > 0) virtual_clock_->advance(closed_ms);
     launch();
     return true;

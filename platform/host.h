@@ -55,8 +55,9 @@ class Host {
     void launch();
     // The application-exit event, then the launch ends.
     void terminate();
-    // A new launch on the same device; the app stays closed for closed_ms of virtual time first,
-    // and what falls due meanwhile is delivered while it is closed.
+    // A new launch on the same device, as a new process: the device's storage (the notification
+    // file) is read afresh. The app stays closed for closed_ms of virtual time first, and what
+    // falls due meanwhile is delivered while it is closed.
     // False, doing nothing, when closed_ms is negative or would take the clock past its last
     // instant (kLatestSecond).
     bool restart(int64_t closed_ms = 0);

@@ -84,6 +84,14 @@ class Application {
     virtual void start() = 0;
     // An app-wide state value by name, as JSON (null for "no value"); nothing when unknown.
     virtual std::optional<nlohmann::json> state(const std::string& name) const = 0;
+    // Runs one SQL statement on the app's database for a script, between its steps: the rows it
+    // gave ("|" between columns, ";" between rows, NULL as empty), or nothing with *error saying
+    // why. An app without a database says so.
+    virtual std::optional<std::string> run_sql(const std::string& statement, std::string* error) {
+        (void)statement;
+        *error = "no database in this app";
+        return std::nullopt;
+    }
 };
 
 using ApplicationFactory = std::function<std::unique_ptr<Application>(Runtime&)>;

@@ -17,7 +17,9 @@ cmake --build build-asan --parallel "$jobs"
 # The same configuration as scripts/run.sh, so that a run after the tests builds nothing anew.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
 cmake --build build --parallel "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A sanitizer's finding ends the run with a status of its own (66, or an abort), never with the 1
+# of a failed expectation; the scenario runner also fails on any report it reads.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:exitcode=66"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:exitcode=66"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=66"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"

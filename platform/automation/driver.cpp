@@ -2,8 +2,10 @@
 #include "platform/automation/driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 #include "platform/core/folders.h"
 #include "platform/core/json_bounds.h"
@@ -28,23 +30,76 @@ void Driver::add_command(const std::string& name, Command command) {
     commands_[name] = std::move(command);
 }
 
-void Driver::add_command(const std::string& name, size_t min_args, Command command) {
-    add_command(name, [min_args, command = std::move(command)](const ScriptLine& l) -> Result {
-        if (l.args.size() < min_args)
-            return std::to_string(min_args) + " argument(s) for " + l.command + ", found " +
-                   std::to_string(l.args.size());
-        return command(l);
-    });
+void Driver::add_command(const std::string& name, size_t args, Command command) {
+    add_command(name, args, args, std::move(command));
 }
 
-void Driver::add_match_command(const std::string& name, size_t min_args, MatchCommand command) {
-    add_command(name, std::max<size_t>(min_args, 1),
+void Driver::add_command(const std::string& name, size_t min_args, size_t max_args,
+                         Command command) {
+    add_command(name,
+                [min_args, max_args, command = std::move(command)](const ScriptLine& l) -> Result {
+                    if (l.args.size() < min_args || l.args.size() > max_args) {
+                        std::string want = std::to_string(min_args);
+                        if (max_args != min_args) want += " to " + std::to_string(max_args);
+                        return want + " argument(s) for " + l.command + ", found " +
+                               std::to_string(l.args.size());
+                    }
+                    return command(l);
+                });
+}
+
+void Driver::add_match_command(const std::string& name, size_t args, MatchCommand command) {
+    add_command(name, std::max<size_t>(args, 1),
                 [this, command = std::move(command)](const ScriptLine& l) -> Result {
+                    Args a(l);
+                    a.selector(0);
+                    if (a.fault()) return a.fault();
                     std::string error;
                     auto m = find_one(l.args[0], &error);
                     if (!m) return error;
                     return command(l, *m);
                 });
+}
+
+void Driver::add_touch_command(const std::string& name, size_t args, TouchCommand command) {
+    add_command(
+        name, std::max<size_t>(args, 1),
+        [this, command = std::move(command)](const ScriptLine& l) -> Result {
+            Args a(l);
+            a.selector(0);
+            if (a.fault()) return a.fault();
+            if (auto p = parse_at(l.args[0])) {
+                const auto& m = host_.runtime().display.metrics();
+                if (p->x < 0 || p->y < 0 || p->x >= m.content_width || p->y >= m.content_height) {
+                    char buf[160];
+                    std::snprintf(buf, sizeof buf,
+                                  "a point inside the content area (0 to %g, 0 to %g) "
+                                  "for %s, found %g,%g",
+                                  static_cast<double>(m.content_width),
+                                  static_cast<double>(m.content_height), l.command.c_str(),
+                                  static_cast<double>(p->x), static_cast<double>(p->y));
+                    return std::string(buf);
+                }
+                return command(l, p->x, p->y);
+            }
+            std::string error;
+            auto m = find_one(l.args[0], &error);
+            if (!m) return error;
+            if (input_blocked())
+                return l.command + " " + l.args[0] +
+                       " taken, found input ignored: a transition is running (wait-idle "
+                       "waits for its end)";
+            return command(l, m->visible.cx(), m->visible.cy());
+        });
+}
+
+void Driver::add_try_command(const std::string& name, Command command) {
+    try_commands_[name] = std::move(command);
+}
+
+bool Driver::input_blocked() {
+    auto& stage = host_.runtime().stage;
+    return stage.input_blocked && stage.input_blocked();
 }
 
 void Driver::request_quit() {
@@ -58,6 +113,47 @@ void Driver::touch(TouchPhase phase, float x, float y) {
     auto& rt = host_.runtime();
     rt.stage.touch(phase, x, y, host_.clock().now_ms());
     host_.settle();
+}
+
+Driver::Result Driver::run_line(const ScriptLine& line) {
+    // A push hands its bytes to the app as a network would; every other line is UTF-8 text.
+    if (line.command != "push") {
+        size_t bad = invalid_utf8_at(line.command + " " + line.rest);
+        if (bad != std::string::npos)
+            return "UTF-8 text, found a byte that is not UTF-8 at column " +
+                   std::to_string(bad + 1);
+    }
+    const ScriptLine* run = &line;
+    ScriptLine inner;
+    const Command* command = nullptr;
+    if (line.command == "try") {
+        // try NAME ARGS: the command's tolerant form, on the rest of the line.
+        if (line.args.empty()) return std::string("a command after try");
+        auto t = try_commands_.find(line.args[0]);
+        if (t == try_commands_.end()) {
+            std::string known;
+            for (const auto& [n, c] : try_commands_) known += (known.empty() ? "" : ", ") + n;
+            return "a command with a try form (" + known + "), found " + quote(line.args[0]);
+        }
+        inner.number = line.number;
+        inner.command = line.args[0];
+        inner.args.assign(line.args.begin() + 1, line.args.end());
+        auto rest = line.rest;
+        size_t start = rest.find_first_not_of(" \t");
+        rest = start == std::string::npos ? "" : rest.substr(start + inner.command.size());
+        inner.rest = rest;
+        run = &inner;
+        command = &t->second;
+    } else {
+        auto it = commands_.find(line.command);
+        if (it == commands_.end()) return "a known command, found " + quote(line.command);
+        command = &it->second;
+    }
+    // After quit, only restart opens a new launch; nothing else has an app to act on.
+    if (!host_.running() && run->command != "restart")
+        return "a running app for " + run->command + ", found it closed" +
+               (quit_ ? " (quit ended the launch; restart opens a new one)" : "");
+    return (*command)(*run);
 }
 
 int Driver::run_file(const std::filesystem::path& file) {
@@ -79,21 +175,12 @@ int Driver::run_text(const std::string& text, const std::string& name) {
         return 1;
     }
     for (const auto& line : *lines) {
-        auto it = commands_.find(line.command);
-        Result result;
-        if (it == commands_.end()) {
-            result = "a known command, found \"" + line.command + "\"";
-        } else if (!host_.running() && line.command != "restart") {
-            result = "a running app for " + line.command + ", found it closed";
-        } else {
-            result = it->second(line);
-        }
+        Result result = run_line(line);
         if (result) {
             std::cerr << name << ":" << line.number << ": expected " << *result << "\n";
             host_.terminate();
             return 1;
         }
-        if (quit_) break;
     }
     host_.terminate();
     return 0;

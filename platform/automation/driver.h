@@ -26,22 +26,34 @@ class Driver {
     // A script is typed by hand; anything larger is not one.
     static constexpr size_t kScriptLimit = 1024 * 1024;
 
-    // Selectors: an object id, text="…", row=N, row=N/delete, or at=X,Y.
+    // Selectors: an object id, text="…", image=PATH, row=N, row=N/ID, or at=X,Y.
     struct Match {
         std::shared_ptr<Node> node;
         Rect visible;  // the part of it that is on screen, in content units
     };
     // A command whose first argument is a selector runs on the frontmost visible match.
     using MatchCommand = std::function<Result(const ScriptLine&, const Match&)>;
+    // A touch command runs on the point where its selector's finger comes down.
+    using TouchCommand = std::function<Result(const ScriptLine&, float x, float y)>;
 
     explicit Driver(Host& host);
 
+    // A command that reads its line (l.rest, for JSON) itself.
     void add_command(const std::string& name, Command command);
-    // The command fails, naming itself, when the line has fewer than min_args arguments.
-    void add_command(const std::string& name, size_t min_args, Command command);
-    // The command's first argument is a selector; the line fails when it has fewer than
-    // min_args arguments or nothing visible matches.
-    void add_match_command(const std::string& name, size_t min_args, MatchCommand command);
+    // The line fails, naming the command, unless it has exactly `args` arguments (or from
+    // min_args to max_args).
+    void add_command(const std::string& name, size_t args, Command command);
+    void add_command(const std::string& name, size_t min_args, size_t max_args, Command command);
+    // The first of exactly `args` arguments is a selector; the line fails when it is malformed or
+    // nothing visible matches.
+    void add_match_command(const std::string& name, size_t args, MatchCommand command);
+    // The first of exactly `args` arguments says where a finger comes down: at=X,Y anywhere in the
+    // content area, at any time; any other selector at the centre of the visible part of its
+    // frontmost match, which must exist, and never while a transition runs (such input would be
+    // dropped, so the line fails instead).
+    void add_touch_command(const std::string& name, size_t args, TouchCommand command);
+    // `try NAME ...`: a form of a command that does nothing when there is nothing to act on.
+    void add_try_command(const std::string& name, Command command);
 
     // Runs the script file; returns 0 when every expectation held, else 1 (after printing
     // "FILE:LINE: ..." to stderr). The host's app is terminated at the end.
@@ -58,14 +70,19 @@ class Driver {
 
     // A touch as a finger gives it, then everything it caused is run.
     void touch(TouchPhase phase, float x, float y);
+    // True while input is dropped (a transition is running).
+    bool input_blocked();
     float last_x() const { return last_x_; }
     float last_y() const { return last_y_; }
 
     Host& host() { return host_; }
 
   private:
+    Result run_line(const ScriptLine& line);
+
     Host& host_;
     std::map<std::string, Command> commands_;
+    std::map<std::string, Command> try_commands_;
     bool quit_ = false;
     float last_x_ = 0, last_y_ = 0;
     std::filesystem::path base_;

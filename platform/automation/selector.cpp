@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/driver.h"
 
 namespace platform {
@@ -49,9 +50,9 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
     const auto& m = rt.display.metrics();
     Rect content{0, 0, m.content_width, m.content_height};
 
-    if (selector.rfind("at=", 0) == 0) {
-        float x = 0, y = 0;
-        if (std::sscanf(selector.c_str() + 3, "%f,%f", &x, &y) != 2) return out;
+    if (selector_fault(selector)) return out;
+    if (auto at = parse_at(selector)) {
+        float x = at->x, y = at->y;
         auto n = rt.stage.hit(x, y, false);
         if (!n) n = rt.stage.hit(x, y, true);
         if (n) out.push_back({n, Rect{x, y, 0.001f, 0.001f}});
@@ -66,6 +67,10 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
         matches = [want](const Node& n) {
             return n.text_value() == want && n.type().find("text") != std::string_view::npos;
         };
+    } else if (selector.rfind("image=", 0) == 0) {
+        // The picture by the name its screen gave, whichever variant the display drew.
+        std::string want = selector.substr(6);
+        matches = [want](const Node& n) { return n.image_path() == want; };
     } else if (selector.rfind("row=", 0) == 0) {
         std::string spec = selector.substr(4);
         auto slash = spec.find('/');
@@ -73,7 +78,7 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
             child = spec.substr(slash + 1);
             spec = spec.substr(0, slash);
         }
-        row = std::atoi(spec.c_str());
+        row = static_cast<int>(parse_integer(spec, 1, 100000).value_or(0));
         matches = [](const Node& n) { return n.type() == "row"; };
     } else {
         matches = [selector](const Node& n) { return n.id == selector; };

@@ -27,6 +27,7 @@ nlohmann::json Driver::dump() const {
             j["text"] = text ? nlohmann::json(*text) : nlohmann::json(nullptr);
             auto image = n->image_path();
             j["image"] = image ? nlohmann::json(*image) : nlohmann::json(nullptr);
+            if (auto selected = n->selected_state()) j["selected"] = *selected;
             j["children"] = nlohmann::json::array();
             if (Group* g = n->as_group()) {
                 Rect inner = g->clip ? clip.intersect(world.map(*g->clip)) : clip;

@@ -1,8 +1,11 @@
 #include "platform/core/clock.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace platform {
 
@@ -144,6 +147,29 @@ std::string format_local_stamp(int64_t epoch_seconds) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool set_time_zone(const std::string& zone) {
+    // A name of the database: letters, digits, "_", "+", "-", with "/" between parts that are
+    // never "." or "..".
+    if (zone.empty() || zone.size() > 64 || zone.front() == '/') return false;
+    for (char c : zone)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '+' || c == '-' ||
+              c == '/'))
+            return false;
+    if (zone.find("//") != std::string::npos || zone.back() == '/') return false;
+    const char* dir = std::getenv("TZDIR");
+    std::filesystem::path file =
+        std::filesystem::path(dir && *dir ? dir : "/usr/share/zoneinfo") / zone;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+    return true;
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // always goes through the C library, so the zone and its daylight-saving rules come from TZ.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +41,10 @@ class VirtualClock final : public Clock {
   public:
     explicit VirtualClock(int64_t start_ms) : now_(start_ms) {}
     int64_t now_ms() const override { return now_; }
-    void advance(int64_t ms) { now_ += ms; }
+    // Moves on by ms (0 or more), stopping at the end of the clock's range rather than wrapping.
+    void advance(int64_t ms) {
+        if (ms > 0) now_ += std::min(ms, std::numeric_limits<int64_t>::max() - now_);
+    }
     void set(int64_t ms) { now_ = ms; }
 
   private:
@@ -77,6 +82,9 @@ std::optional<int64_t> parse_utc_iso(const std::string& text);
 // Seconds since the epoch of a UTC calendar time (month 1..12, years 1970..9999); nothing when a
 // field is out of its range or the day does not exist in that month.
 std::optional<int64_t> from_utc(int year, int month, int day, int hour, int minute, int second);
+// Makes `zone` (a name of the system's time zone database, such as "Europe/Rome") the local time
+// zone of the process; false, changing nothing, when no such zone is installed.
+bool set_time_zone(const std::string& zone);
 // "20261223-053342" in local time, for file names.
 std::string format_local_stamp(int64_t epoch_seconds);
 

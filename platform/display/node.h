@@ -41,6 +41,9 @@ class Node : public std::enable_shared_from_this<Node> {
     virtual std::string_view type() const = 0;
     virtual std::optional<std::string> text_value() const { return std::nullopt; }
     virtual std::optional<std::string> image_path() const { return std::nullopt; }
+    // Whether a control with a selected state (a check box, a radio button) is selected; nothing
+    // for objects without one.
+    virtual std::optional<bool> selected_state() const { return std::nullopt; }
     virtual void draw(Painter& painter, const Transform& world) const = 0;
     virtual Group* as_group() { return nullptr; }
 

@@ -16,6 +16,7 @@ class CheckBox : public Group {
     CheckBox(const std::string& off_image, const std::string& on_image, float size, bool on);
     std::string_view type() const override { return "checkbox"; }
     std::optional<std::string> text_value() const override { return on_ ? "on" : "off"; }
+    std::optional<bool> selected_state() const override { return on_; }
 
     bool is_on() const { return on_; }
     // Sets the state without telling on_change.

@@ -31,9 +31,16 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
   #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
   #! exit N                              the app's exit status (default 0)
+  #! stderr TEXT                         the app's error output holds TEXT (with "#! exit 1", the
+                                        failure a script must report)
+
+The time zone is the --tz of "args" (default Europe/Rome, passed to the app as --tz). Any report of
+a sanitizer in the app's output fails the scenario whatever the exit status, so a script expected
+to fail cannot hide undefined behaviour or a leak.
 """
 import argparse
 import datetime
+import zoneinfo
 import glob
 import os
 import re
@@ -123,7 +130,9 @@ def relative_times(sql, args):
     now = None
     if "--now" in args:
         local = datetime.datetime.strptime(args[args.index("--now") + 1], "%Y-%m-%dT%H:%M:%S")
-        now = int(local.timestamp())  # TZ decides the zone, as it does for the app
+        # The zone the app runs in decides, not the one this runner happens to have.
+        local = local.replace(tzinfo=zoneinfo.ZoneInfo(time_zone(args)))
+        now = int(local.timestamp())
 
     def value(m):
         if now is None:
@@ -133,6 +142,18 @@ def relative_times(sql, args):
         return str(now - delta if sign == "-" else now + delta)
 
     return re.sub(r"\{now(?:([+-])(\d+)([dhms]))?\}", value, sql)
+
+
+DEFAULT_TZ = "Europe/Rome"
+
+# What the sanitizers print when they find something.
+SANITIZER_REPORTS = re.compile(
+    r"runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: AddressSanitizer|"
+    r"SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
+
+
+def time_zone(args):
+    return args[args.index("--tz") + 1] if "--tz" in args else DEFAULT_TZ
 
 
 def run_sql(data, sql):
@@ -167,17 +188,27 @@ class HeldLock:
             self.db.close()
 
 
-def launch(app, script, data, resources, work, extra, expected_exit):
+def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=()):
     cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
            "--script", script] + extra
-    env = dict(os.environ)
-    env.setdefault("TZ", "Europe/Rome")
-    run = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True, timeout=120)
+    if "--tz" not in extra:
+        cmd += ["--tz", DEFAULT_TZ]
+    run = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+    out = run.stdout.decode("utf-8", "replace")
+    err = run.stderr.decode("utf-8", "replace")
+    name = os.path.basename(script)
+    if SANITIZER_REPORTS.search(out) or SANITIZER_REPORTS.search(err):
+        sys.stdout.write(out)
+        sys.stderr.write(err)
+        fail("%s: a sanitizer reported a fault (exit status %d)" % (name, run.returncode))
     if run.returncode != expected_exit:
-        sys.stdout.write(run.stdout)
-        sys.stderr.write(run.stderr)
-        fail("%s: the app exited with %d, expected %d"
-             % (os.path.basename(script), run.returncode, expected_exit))
+        sys.stdout.write(out)
+        sys.stderr.write(err)
+        fail("%s: the app exited with %d, expected %d" % (name, run.returncode, expected_exit))
+    for text in expected_stderr:
+        if text not in err:
+            sys.stderr.write(err)
+            fail("%s: expected %r in the error output" % (name, text))
 
 
 def shadow_resources(build, target):
@@ -250,6 +281,7 @@ def run_once(app, script, steps):
         seed = os.path.join(build, "memo2.sqlite")
         extra = []
         expected_exit = 0
+        expected_stderr = [rest for kind, rest in steps if kind == "stderr"]
         for kind, rest in steps:
             if kind == "fixture":
                 name, _, arg = rest.partition(" ")
@@ -273,7 +305,7 @@ def run_once(app, script, steps):
                     fail("#! hold-lock takes a lock and maybe 'later', found " + rest)
         before = snapshot(data)
         with HeldLock(data, lock_now):
-            launch(app, script, data, resources, work, extra, expected_exit)
+            launch(app, script, data, resources, work, extra, expected_exit, expected_stderr)
         for kind, rest in steps:
             if kind == "then":
                 words = rest.split()

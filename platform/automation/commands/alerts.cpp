@@ -7,7 +7,7 @@ void add_alert_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
-    d.add_command("expect-alert", [&host](const ScriptLine& l) -> Result {
+    d.add_command("expect-alert", 0, 2, [&host](const ScriptLine& l) -> Result {
         const AlertText* a = host.runtime().alerts.front();
         if (!a) return std::string("an alert, found none");
         if (l.args.size() >= 2 && (a->title != l.args[0] || a->message != l.args[1]))
@@ -17,23 +17,33 @@ void add_alert_commands(Driver& d) {
             return "alert titled " + quote(l.args[0]) + ", found " + quote(a->title);
         return std::nullopt;
     });
-    d.add_command("expect-no-alert", [&host](const ScriptLine&) -> Result {
+    d.add_command("expect-no-alert", 0, [&host](const ScriptLine&) -> Result {
         const AlertText* a = host.runtime().alerts.front();
         if (a) return "no alert, found " + quote(a->title) + " " + quote(a->message);
         return std::nullopt;
     });
-    d.add_command("dismiss", [&d, &host](const ScriptLine&) -> Result {
-        if (!host.runtime().alerts.any()) return std::string("an alert to dismiss, found none");
-        // Press the alert's own button, as a finger would.
+    // Presses the alert's own button, as a finger would; false when no alert is shown.
+    auto dismiss = [&d, &host]() {
+        if (!host.runtime().alerts.any()) return false;
         std::string error;
         auto ok = d.find_one("alert-ok", &error);
         if (!ok) {
             host.runtime().alerts.dismiss();
             host.settle();
-            return std::nullopt;
+            return true;
         }
         d.touch(TouchPhase::Began, ok->visible.cx(), ok->visible.cy());
         d.touch(TouchPhase::Ended, ok->visible.cx(), ok->visible.cy());
+        return true;
+    };
+    d.add_command("dismiss", 0, [dismiss](const ScriptLine&) -> Result {
+        if (!dismiss()) return std::string("an alert to dismiss, found none");
+        return std::nullopt;
+    });
+    d.add_try_command("dismiss", [dismiss](const ScriptLine& l) -> Result {
+        if (!l.args.empty())
+            return "no arguments for try dismiss, found " + std::to_string(l.args.size());
+        dismiss();
         return std::nullopt;
     });
 }

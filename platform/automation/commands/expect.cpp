@@ -3,11 +3,35 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 
 namespace platform {
+
+namespace {
+
+// How far from the origin a bounds check may reach, in content units.
+constexpr double kFar = 1e6;
+
+// The image an object shows: its own, or that of its frontmost shown descendant (the pressed or
+// normal picture of a button, the tick of a check box).
+std::optional<std::string> shown_image(const NodePtr& node) {
+    if (auto own = node->image_path()) return own;
+    if (Group* g = node->as_group()) {
+        const auto& kids = g->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            const Node& k = **it;
+            if (!k.visible || k.alpha <= 0) continue;
+            if (auto found = shown_image(*it)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void add_expect_commands(Driver& d) {
     using Result = Driver::Result;
@@ -21,8 +45,12 @@ void add_expect_commands(Driver& d) {
     auto marks = std::make_shared<Marks>();
 
     d.add_command("expect-requests", 1, [&host](const ScriptLine& l) -> Result {
-        const std::string found = std::to_string(host.requests_started());
-        if (found != l.args[0]) return l.args[0] + " request(s) sent since start, found " + found;
+        Args a(l);
+        auto want = a.integer(0, 0, std::numeric_limits<int32_t>::max(), "a number of requests");
+        if (a.fault()) return a.fault();
+        const auto sent = host.requests_started();
+        if (static_cast<int64_t>(sent) != want)
+            return l.args[0] + " request(s) sent since start, found " + std::to_string(sent);
         return std::nullopt;
     });
     d.add_command("expect-screen", 1, [&host](const ScriptLine& l) -> Result {
@@ -38,41 +66,57 @@ void add_expect_commands(Driver& d) {
         return std::nullopt;
     });
     d.add_command("expect-view", 2, [&host](const ScriptLine& l) -> Result {
+        Args a(l);
+        bool want = a.yes_no(1);
+        if (a.fault()) return a.fault();
+        if (!host.runtime().scenes.available(l.args[0]))
+            return "a screen named " + l.args[0] + ", found none by that name";
         bool has = host.runtime().scenes.has_view(l.args[0]);
-        if (has != (l.args[1] == "yes"))
-            return l.args[0] + (l.args[1] == "yes" ? " with a view" : " without a view") +
-                   ", found " + (has ? "one" : "none");
+        if (has != want)
+            return l.args[0] + (want ? " with a view" : " without a view") + ", found " +
+                   (has ? "one" : "none");
         return std::nullopt;
     });
     d.add_match_command("expect-bounds", 5, [](const ScriptLine& l, const Match& m) -> Result {
+        Args a(l);
+        const float want[4] = {a.number(1, -kFar, kFar, "a left edge"),
+                               a.number(2, -kFar, kFar, "a top edge"),
+                               a.number(3, 0, kFar, "a width"), a.number(4, 0, kFar, "a height")};
+        if (a.fault()) return a.fault();
         Rect b = m.node->world_bounds();
-        const float want[4] = {
-            std::strtof(l.args[1].c_str(), nullptr), std::strtof(l.args[2].c_str(), nullptr),
-            std::strtof(l.args[3].c_str(), nullptr), std::strtof(l.args[4].c_str(), nullptr)};
         const float have[4] = {b.x, b.y, b.w, b.h};
         for (int i = 0; i < 4; ++i) {
-            if (std::abs(want[i] - have[i]) > 0.5f) {
+            if (!(std::abs(want[i] - have[i]) <= 0.5f)) {
                 char buf[160];
-                std::snprintf(buf, sizeof buf, "%s at %g,%g size %gx%g, found %g,%g size %gx%g",
-                              l.args[0].c_str(), want[0], want[1], want[2], want[3], have[0],
-                              have[1], have[2], have[3]);
-                return std::string(buf);
+                std::snprintf(buf, sizeof buf, "at %g,%g size %gx%g, found %g,%g size %gx%g",
+                              double(want[0]), double(want[1]), double(want[2]), double(want[3]),
+                              double(have[0]), double(have[1]), double(have[2]), double(have[3]));
+                return l.args[0] + " " + buf;
             }
         }
         return std::nullopt;
     });
     d.add_command("expect-visible", 1, [&d](const ScriptLine& l) -> Result {
+        Args a(l);
+        a.selector(0);
+        if (a.fault()) return a.fault();
         if (d.find(l.args[0]).empty()) return l.args[0] + " visible, found it hidden or absent";
         return std::nullopt;
     });
     d.add_command("expect-hidden", 1, [&d](const ScriptLine& l) -> Result {
+        Args a(l);
+        a.selector(0);
+        if (a.fault()) return a.fault();
         if (!d.find(l.args[0]).empty()) return l.args[0] + " hidden, found it visible";
         return std::nullopt;
     });
     d.add_command("expect-count", 2, [&d](const ScriptLine& l) -> Result {
+        Args a(l);
+        a.selector(0);
+        auto want = static_cast<size_t>(a.integer(1, 0, 100000, "a count"));
+        if (a.fault()) return a.fault();
         size_t n = d.find(l.args[0]).size();
-        if (std::to_string(n) != l.args[1])
-            return l.args[1] + " visible " + l.args[0] + ", found " + std::to_string(n);
+        if (n != want) return l.args[1] + " visible " + l.args[0] + ", found " + std::to_string(n);
         return std::nullopt;
     });
     d.add_match_command("expect-text", 2, [](const ScriptLine& l, const Match& m) -> Result {
@@ -80,6 +124,26 @@ void add_expect_commands(Driver& d) {
         if (t != l.args[1])
             return l.args[0] + " with text " + quote(l.args[1]) + ", found " +
                    (t ? quote(*t) : std::string("no text"));
+        return std::nullopt;
+    });
+    d.add_match_command("expect-image", 2, [](const ScriptLine& l, const Match& m) -> Result {
+        auto shown = shown_image(m.node);
+        if (shown != l.args[1])
+            return l.args[0] + " showing " + quote(l.args[1]) + ", found " +
+                   (shown ? quote(*shown) : std::string("no image"));
+        return std::nullopt;
+    });
+    d.add_match_command("expect-selected", 2, [](const ScriptLine& l, const Match& m) -> Result {
+        Args a(l);
+        bool want = a.yes_no(1);
+        if (a.fault()) return a.fault();
+        auto state = m.node->selected_state();
+        if (!state)
+            return l.args[0] + " with a selected state, found a " + std::string(m.node->type()) +
+                   " without one";
+        if (*state != want)
+            return l.args[0] + (want ? " selected" : " not selected") + ", found it " +
+                   (*state ? "selected" : "not selected");
         return std::nullopt;
     });
     d.add_command("expect-sound", 1, [&host, marks](const ScriptLine& l) -> Result {
@@ -109,6 +173,14 @@ void add_expect_commands(Driver& d) {
         }
         std::string seen = marks->console < lines.size() ? quote(lines.back()) : "nothing new";
         return "console line " + quote(l.args[0]) + ", found " + seen + " last";
+    });
+    // No such line since the one the latest expect-console matched; it moves nothing, so the
+    // next expect-console still sees every later line.
+    d.add_command("expect-no-console", 1, [&host, marks](const ScriptLine& l) -> Result {
+        const auto& lines = host.console().lines();
+        for (size_t i = marks->console; i < lines.size(); ++i)
+            if (lines[i] == l.args[0]) return "no console line " + quote(l.args[0]) + ", found it";
+        return std::nullopt;
     });
 }
 

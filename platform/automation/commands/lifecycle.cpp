@@ -1,24 +1,18 @@
 // Lifecycle commands: the virtual clock (with or without the network's replies first), new
 // launches, the end of the launch.
-#include <charconv>
-#include <cstdlib>
-
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 
 namespace platform {
 
 namespace {
 
+// The longest a wait or a closed app may move the clock at once: a year and a day.
+constexpr int64_t kLongestWaitMs = 366LL * 24 * 60 * 60 * 1000;
+// wait-idle gives up after this long of virtual time.
+constexpr int64_t kLongestIdleWaitMs = 10'000;
 // How long, in real time, a wait lets the requests in flight come to an end first.
 constexpr int64_t kRequestsWaitMs = 10'000;
-
-// Whole milliseconds, written as digits only.
-std::optional<int64_t> milliseconds(const std::string& text) {
-    int64_t ms = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (ec != std::errc() || end != text.data() + text.size() || ms < 0) return std::nullopt;
-    return ms;
-}
 
 }  // namespace
 
@@ -31,26 +25,51 @@ void add_lifecycle_commands(Driver& d) {
     for (bool finish_requests : {true, false}) {
         d.add_command(finish_requests ? "wait" : "advance", 1,
                       [&host, finish_requests](const ScriptLine& l) -> Result {
-                          auto ms = milliseconds(l.args[0]);
-                          if (!ms || !host.can_advance(*ms))
-                              return "a wait of 0 ms or more that keeps the clock before the "
-                                     "year 10000, found " +
+                          Args a(l);
+                          auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
+                          if (a.fault()) return a.fault();
+                          if (!host.can_advance(ms))
+                              return "a wait that keeps the clock before the year 10000, found " +
                                      l.args[0];
                           if (finish_requests) host.finish_work(kRequestsWaitMs);
-                          if (host.running()) host.advance(*ms);
+                          if (host.running()) host.advance(ms);
                           return std::nullopt;
                       });
     }
-    d.add_command("restart", [&host](const ScriptLine& l) -> Result {
+    d.add_command("wait-idle", 0, [&host](const ScriptLine&) -> Result {
+        // Frame by frame until nothing moves and no timer is due within the next frame.
+        const int64_t start = host.clock().now_ms();
+        for (;;) {
+            auto& rt = host.runtime();
+            const char* busy = nullptr;
+            auto next = rt.loop.next_deadline();
+            if (rt.scenes.transitioning())
+                busy = "a transition running";
+            else if (rt.loop.animating())
+                busy = "an animation running";
+            else if (next && *next <= host.clock().now_ms() + EventLoop::kFrameMs)
+                busy = "a timer due within the next frame";
+            if (!busy) return std::nullopt;
+            if (host.clock().now_ms() - start >= kLongestIdleWaitMs)
+                return "the app idle within " + std::to_string(kLongestIdleWaitMs) + " ms, found " +
+                       busy;
+            host.advance(EventLoop::kFrameMs);
+            if (!host.running()) return std::string("the app idle, found it closed");
+        }
+    });
+    d.add_command("restart", 0, 1, [&host](const ScriptLine& l) -> Result {
         // With a duration, the app stays closed that long first.
-        int64_t closed_ms = l.args.empty() ? 0 : std::atoll(l.args[0].c_str());
+        int64_t closed_ms = 0;
+        if (!l.args.empty()) {
+            Args a(l);
+            closed_ms = a.integer(0, 0, kLongestWaitMs, "a closed time in ms");
+            if (a.fault()) return a.fault();
+        }
         if (!host.restart(closed_ms))
-            return "a closed time of 0 ms or more that keeps the clock before the year 10000, "
-                   "found " +
-                   l.args[0];
+            return "a closed time that keeps the clock before the year 10000, found " + l.args[0];
         return std::nullopt;
     });
-    d.add_command("quit", [&d](const ScriptLine&) -> Result {
+    d.add_command("quit", 0, [&d](const ScriptLine&) -> Result {
         d.request_quit();
         return std::nullopt;
     });

@@ -1,7 +1,9 @@
 // State commands: the app's named values, and what a run leaves for a person (screenshots, the
 // display tree, frame times).
+#include <algorithm>
 #include <fstream>
 
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 #include "platform/core/json_bounds.h"
 
@@ -11,17 +13,32 @@ void add_state_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
-    d.add_command("expect-state", 1, [&host](const ScriptLine& l) -> Result {
+    d.add_command("expect-state", [&host](const ScriptLine& l) -> Result {
+        if (l.args.empty()) return std::string("a state name and a JSON value for expect-state");
         std::string rest = l.rest;
         size_t name_end = rest.find_first_not_of(" \t");
         rest = name_end == std::string::npos ? "" : rest.substr(name_end);
         rest = rest.substr(std::min(rest.size(), l.args[0].size()));
-        auto want = nlohmann::json::parse(rest, nullptr, false);
-        if (want.is_discarded())
-            return "a JSON value after " + l.args[0] + ", found " + quote(rest);
+        std::string error;
+        auto want = parse_json(rest, &error);
+        if (!want) return error + " after " + l.args[0];
         auto have = host.app().state(l.args[0]);
         if (!have) return "a state value named " + l.args[0] + ", found none";
-        if (*have != want) return l.args[0] + " = " + want.dump() + ", found " + have->dump();
+        if (*have != *want)
+            return l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have);
+        return std::nullopt;
+    });
+    d.add_command("sql", 1, [&host](const ScriptLine& l) -> Result {
+        std::string error;
+        if (!host.app().run_sql(l.args[0], &error)) return "the statement to run, found " + error;
+        host.settle();
+        return std::nullopt;
+    });
+    d.add_command("expect-sql", 2, [&host](const ScriptLine& l) -> Result {
+        std::string error;
+        auto rows = host.app().run_sql(l.args[0], &error);
+        if (!rows) return "the query to run, found " + error;
+        if (*rows != l.args[1]) return "rows " + quote(l.args[1]) + ", found " + quote(*rows);
         return std::nullopt;
     });
     d.add_command("shot", 1, [&host](const ScriptLine& l) -> Result {
@@ -35,7 +52,7 @@ void add_state_commands(Driver& d) {
         out << dump_json(d.dump(), 1) << "\n";
         return std::nullopt;
     });
-    d.add_command("reset-frame-times", [&host](const ScriptLine&) -> Result {
+    d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
         host.reset_frame_times();
         return std::nullopt;
     });

@@ -1,6 +1,5 @@
 // Touch commands: a finger on the frontmost visible match of a selector.
-#include <cstdlib>
-
+#include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 
 namespace platform {
@@ -13,12 +12,13 @@ constexpr int64_t kDoubleTapGapMs = 100;
 constexpr int kDragSteps = 10;
 constexpr int64_t kDragStepMs = 16;
 constexpr int64_t kDragRestMs = 100;
+// Content units a drag may move in either direction.
+constexpr double kLongestDrag = 100000;
 
 }  // namespace
 
 void add_touch_commands(Driver& d) {
     using Result = Driver::Result;
-    using Match = Driver::Match;
     Host& host = d.host();
 
     auto tap = [&d, &host](float x, float y) {
@@ -26,28 +26,30 @@ void add_touch_commands(Driver& d) {
         host.advance(kTapHoldMs);
         d.touch(TouchPhase::Ended, x, y);
     };
-    d.add_match_command("tap", 1, [tap](const ScriptLine&, const Match& m) -> Result {
-        tap(m.visible.cx(), m.visible.cy());
+    d.add_touch_command("tap", 1, [tap](const ScriptLine&, float x, float y) -> Result {
+        tap(x, y);
         return std::nullopt;
     });
-    d.add_match_command("double-tap", 1, [tap, &host](const ScriptLine&, const Match& m) -> Result {
-        tap(m.visible.cx(), m.visible.cy());
-        host.advance(kDoubleTapGapMs);
-        tap(m.visible.cx(), m.visible.cy());
+    d.add_touch_command("double-tap", 1,
+                        [tap, &host](const ScriptLine&, float x, float y) -> Result {
+                            tap(x, y);
+                            host.advance(kDoubleTapGapMs);
+                            tap(x, y);
+                            return std::nullopt;
+                        });
+    d.add_touch_command("press", 1, [&d](const ScriptLine&, float x, float y) -> Result {
+        d.touch(TouchPhase::Began, x, y);
         return std::nullopt;
     });
-    d.add_match_command("press", 1, [&d](const ScriptLine&, const Match& m) -> Result {
-        d.touch(TouchPhase::Began, m.visible.cx(), m.visible.cy());
-        return std::nullopt;
-    });
-    d.add_command("release", [&d](const ScriptLine&) -> Result {
+    d.add_command("release", 0, [&d](const ScriptLine&) -> Result {
         d.touch(TouchPhase::Ended, d.last_x(), d.last_y());
         return std::nullopt;
     });
-    d.add_match_command("drag", 3, [&d, &host](const ScriptLine& l, const Match& m) -> Result {
-        float dx = std::strtof(l.args[1].c_str(), nullptr);
-        float dy = std::strtof(l.args[2].c_str(), nullptr);
-        float x = m.visible.cx(), y = m.visible.cy();
+    d.add_touch_command("drag", 3, [&d, &host](const ScriptLine& l, float x, float y) -> Result {
+        Args a(l);
+        float dx = a.number(1, -kLongestDrag, kLongestDrag, "a distance across");
+        float dy = a.number(2, -kLongestDrag, kLongestDrag, "a distance down");
+        if (a.fault()) return a.fault();
         d.touch(TouchPhase::Began, x, y);
         for (int i = 1; i <= kDragSteps; ++i) {
             host.advance(kDragStepMs);
