@@ -57,6 +57,23 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
                                      std::min(metrics_.scale_x, metrics_.scale_y));
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
                                             options_.folders.resources, *fonts_);
+    painter_->on_broken_picture = [this](const std::string& file, const std::string& why) {
+        report_broken_picture(file, why);
+    };
+}
+
+void Host::report_broken_picture(const std::string& file, const std::string& why) {
+    // Once a run for each file: the grey box in its place says the rest.
+    if (!broken_pictures_.insert(file).second) return;
+    console_.print("(simulator: broken installation: the picture " + file + " cannot be read (" +
+                   why + "))");
+}
+
+std::optional<std::string> Host::installation_fault(const std::vector<std::string>& pictures) {
+    if (auto why = fonts_->fault()) return "broken installation: " + *why;
+    for (const auto& picture : pictures)
+        if (auto why = painter_->picture_fault(picture)) return "broken installation: " + *why;
+    return std::nullopt;
 }
 
 Host::~Host() {
@@ -253,6 +270,7 @@ bool Host::shot(const std::filesystem::path& file, std::string* error) {
     if (!offscreen) return false;
     {
         SdlPainter painter(offscreen->renderer(), metrics_, options_.folders.resources, *fonts_);
+        painter.on_broken_picture = painter_->on_broken_picture;
         painter.frame(runtime_->stage.root());
     }
     offscreen->present();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ class Host {
   public:
     Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
     ~Host();
+
+    // Why the app cannot be shown at all: the fonts, or one of the given pictures (resource paths
+    // such as "assets/informativa.jpg", in the display's variant), cannot be read. Nothing when
+    // they all can.
+    std::optional<std::string> installation_fault(const std::vector<std::string>& pictures);
 
     void launch();
     // The application-exit event, then the launch ends.
@@ -109,6 +116,7 @@ class Host {
     // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
     void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
+    void report_broken_picture(const std::string& file, const std::string& why);
     void handle_key(const InputEvent& ev);
 
     HostOptions options_;
@@ -130,6 +138,7 @@ class Host {
     uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
+    std::set<std::string> broken_pictures_;  // said on the console already
 };
 
 }  // namespace platform

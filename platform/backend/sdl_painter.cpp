@@ -2,7 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 
 namespace platform {
 
@@ -218,13 +221,56 @@ std::string SdlPainter::resolve(const std::string& path) {
     return found;
 }
 
+namespace {
+
+// A JPEG cut short still decodes, its missing part filled in grey: it must end with its
+// end-of-image marker, which nothing in the compressed data can spell.
+bool jpeg_is_whole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    const std::streamoff tail = std::min<std::streamoff>(size, 64);
+    std::string end(static_cast<size_t>(tail), '\0');
+    in.seekg(size - tail);
+    in.read(end.data(), tail);
+    return end.find("\xFF\xD9") != std::string::npos;
+}
+
+SDL_Surface* load_picture(const std::filesystem::path& file, std::string* why) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((ext == ".jpg" || ext == ".jpeg") && std::filesystem::is_regular_file(file) &&
+        !jpeg_is_whole(file)) {
+        *why = "the file is cut short";
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s) *why = IMG_GetError();
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> SdlPainter::picture_fault(const std::string& path) {
+    const std::string file = resolve(path);
+    std::string why;
+    SDL_Surface* s = load_picture(resources_ / file, &why);
+    if (!s) return "the picture " + file + " cannot be read (" + why + ")";
+    SDL_FreeSurface(s);
+    return std::nullopt;
+}
+
 void SdlPainter::image(const std::string& path, const Rect& r, float alpha) {
     auto it = images_.find(path);
     if (it == images_.end()) {
         Cached c;
-        if (SDL_Surface* s = IMG_Load((resources_ / resolve(path)).string().c_str())) {
+        const std::string file = resolve(path);
+        std::string why;
+        if (SDL_Surface* s = load_picture(resources_ / file, &why)) {
             c = make_image_texture(renderer_, s);
             SDL_FreeSurface(s);
+        } else if (on_broken_picture) {
+            on_broken_picture(file, why);
         }
         it = images_.emplace(path, c).first;
     }

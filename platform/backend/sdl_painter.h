@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +40,11 @@ class SdlPainter final : public Painter {
 
     // The file drawn for an image path: the display's variant when it exists, else the base.
     std::string resolve(const std::string& path);
+    // Why the picture cannot be drawn (missing, unreadable, not a picture); nothing when it can.
+    std::optional<std::string> picture_fault(const std::string& path);
+
+    // Told the file and the reason when a picture cannot be loaded; it is drawn as a grey box.
+    std::function<void(const std::string& file, const std::string& why)> on_broken_picture;
 
   private:
     struct Cached {

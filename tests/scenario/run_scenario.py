@@ -9,7 +9,11 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture garbage | empty-file | no-tables   a damaged documents database
   #! fixture unwritable                  the documents folder cannot be created
   #! each-fixture A B C                  run the whole scenario once for each of these fixtures
+                                        (set apart by "|" when they take arguments)
   #! fixture no-seed                     the app's resources hold no seed database
+  #! fixture no-assets                   the app's resources hold no assets/ folder
+  #! fixture broken-asset PATH HOW       every variant of the resource PATH (assets/x.png stands
+                                        for x.png, x@2.png, ...) is truncated | garbage | missing
   #! fixture notifications-garbage       the device's notification file is damaged
   #! fixture notifications-folder        a folder stands where the notification file goes
   #! fixture notifications-deep          a pending notification whose data nests 50 000 deep
@@ -103,6 +107,11 @@ def prepare(kind, arg, data, resources, seed):
             f.write("not a folder")
     elif kind == "no-seed":
         os.remove(os.path.join(resources, "memo2.sqlite"))
+    elif kind == "no-assets":
+        os.remove(os.path.join(resources, "assets"))
+    elif kind == "broken-asset":
+        path, _, how = arg.partition(" ")
+        break_asset(resources, path, how.strip())
     elif kind == "notifications-garbage":
         with open(os.path.join(data, "notifications.json"), "w") as f:
             f.write('{"format": 1, "next_handle": 3, "pending": [{"handle": 1, "due": "20')
@@ -123,6 +132,44 @@ def prepare(kind, arg, data, resources, seed):
                 f.write('{"format": 1, "next_')
     else:
         fail("unknown fixture " + kind)
+
+
+def unshare(resources, folder):
+    """Turns the linked folder (relative to the resources) into a folder of links, to change one."""
+    path = os.path.join(resources, folder)
+    if os.path.islink(path):
+        target = os.readlink(path)
+        os.remove(path)
+        os.makedirs(path)
+        for name in os.listdir(target):
+            os.symlink(os.path.join(target, name), os.path.join(path, name))
+    return path
+
+
+def break_asset(resources, relative, how):
+    folder, _, name = relative.rpartition("/")
+    parts = folder.split("/")
+    for i in range(1, len(parts) + 1):
+        unshare(resources, "/".join(parts[:i]))
+    path = os.path.join(resources, folder)
+    stem, dot, ext = name.rpartition(".")
+    variants = [n for n in os.listdir(path)
+                if n == name or (n.startswith(stem + "@") and n.endswith(dot + ext))]
+    if not variants:
+        fail("no resource " + relative)
+    for variant in variants:
+        file = os.path.join(path, variant)
+        with open(file, "rb") as f:
+            content = f.read()
+        os.remove(file)
+        if how == "truncated":
+            with open(file, "wb") as f:
+                f.write(content[:len(content) // 3])
+        elif how == "garbage":
+            with open(file, "wb") as f:
+                f.write(b"not a picture nor a font\n" * 40)
+        elif how != "missing":
+            fail("broken-asset takes truncated, garbage or missing, found " + how)
 
 
 def relative_times(sql, args):
@@ -260,7 +307,9 @@ def main():
     script = os.path.abspath(args.script)
     app = os.path.abspath(args.app)
     steps = directives(script)
-    variants = [rest.split() for kind, rest in steps if kind == "each-fixture"]
+    # Fixtures with arguments are set apart by "|".
+    variants = [[v.strip() for v in rest.split("|")] if "|" in rest else rest.split()
+                for kind, rest in steps if kind == "each-fixture"]
     if variants:
         for fixture in variants[0]:
             print("scenario: with fixture " + fixture)
