@@ -28,6 +28,9 @@ class HeadlessBackend final : public Backend {
     SDL_Renderer* renderer() override { return frame_->renderer(); }
     void present() override { frame_->present(); }
     bool windowed() const override { return false; }
+    // No keyboard: what was asked for is only recorded, for scripts to check.
+    void set_text_input(const std::optional<SDL_Rect>& area) override { text_input_ = area; }
+    std::optional<SDL_Rect> text_input() const override { return text_input_; }
 
     std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) override {
         std::vector<InputEvent> out;
@@ -54,6 +57,7 @@ class HeadlessBackend final : public Backend {
 
   private:
     std::unique_ptr<Offscreen> frame_;
+    std::optional<SDL_Rect> text_input_;
 };
 
 }  // namespace
