@@ -173,6 +173,25 @@ TEST_F(SimulatorKeys, PlainLettersNeverFireAShortcut) {
     EXPECT_TRUE(pushed());
 }
 
+TEST_F(SimulatorKeys, TextInputReachesTheBackendInDevicePixelsAndEndsWithTheFocus) {
+    launch(true);
+    auto& stage = host->runtime().stage;
+    EXPECT_FALSE(host->text_input_area()) << "off until a field asks";
+    stage.start_text_input(Rect{10, 100, 200, 30.25f});  // 2 device pixels a unit
+    auto area = host->text_input_area();
+    ASSERT_TRUE(area);
+    EXPECT_FLOAT_EQ(area->x, 10);
+    EXPECT_FLOAT_EQ(area->y, 100);
+    EXPECT_FLOAT_EQ(area->w, 200);
+    EXPECT_FLOAT_EQ(area->h, 30.5f) << "whole pixels, covering the field";
+    InputEvent typed{InputEvent::Kind::Text};
+    typed.text = "ciao";
+    host->input(typed);
+    stage.blur();
+    EXPECT_FALSE(host->text_input_area());
+    EXPECT_EQ(log, (std::vector<std::string>{"focus", "text ciao", "blur"}));
+}
+
 TEST_F(SimulatorKeys, WithNothingFocusedEscQuitsAndLeftAltWorksLikeCtrl) {
     launch(false);
     press(SDLK_p, KMOD_LALT);

@@ -62,7 +62,10 @@ void add_keyboard_commands(Driver& d) {
     });
     d.add_command("type", 1, [&host](const ScriptLine& l) -> Result {
         if (!valid_utf8(l.args[0])) return std::string("text in UTF-8, found other bytes");
-        if (!host.runtime().stage.focused()) return "something focused to type into, found none";
+        auto focused = host.runtime().stage.focused();
+        if (!focused || !focused->on_text)
+            return std::string("something focused that takes text, found ") +
+                   (focused ? "one that takes none" : "nothing focused");
         InputEvent ev{InputEvent::Kind::Text};
         ev.text = l.args[0];
         host.input(ev);
