@@ -98,10 +98,10 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
         // when several are shown); other rows count from the top, in tree order.
         std::optional<Match> found;
         bool listed = false;
-        for (const auto& m : rows) {
-            if (const auto* lr = dynamic_cast<const ListRow*>(m.node.get())) {
+        for (const auto& candidate : rows) {
+            if (const auto* lr = dynamic_cast<const ListRow*>(candidate.node.get())) {
                 listed = true;
-                if (lr->index() + 1 == static_cast<size_t>(row)) found = m;
+                if (lr->index() + 1 == static_cast<size_t>(row)) found = candidate;
             }
         }
         if (!listed && row >= 1 && static_cast<size_t>(row) <= rows.size())

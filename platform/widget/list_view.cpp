@@ -70,8 +70,8 @@ float ListView::max_scroll() const {
     return std::max(0.f, content_height() - height);
 }
 
-void ListView::scroll_to(float y) {
-    scroller_.move_to(-y);
+void ListView::scroll_to(float top) {
+    scroller_.move_to(-top);
 }
 
 std::shared_ptr<ListRow> ListView::row_at(size_t index) const {

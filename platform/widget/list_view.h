@@ -86,7 +86,7 @@ class ListView : public Group {
     void refresh();
 
     float scroll_y() const { return -scroller_.offset(); }
-    void scroll_to(float y);
+    void scroll_to(float top);
     Scroller& scroller() { return scroller_; }
     const Style& style() const { return style_; }
 

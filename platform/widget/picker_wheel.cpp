@@ -118,16 +118,16 @@ bool PickerWheel::handle(const TouchEvent& ev) {
     auto keep = weak_from_this().lock();
     // The finger moves the content in world units; the wheel's own scale turns them into its own.
     const float scale = world_transform().sy;
-    const float y = scale != 0 ? ev.y / scale : ev.y;
+    const float finger = scale != 0 ? ev.y / scale : ev.y;
     switch (ev.phase) {
         case TouchPhase::Began: {
             active_ = nullptr;
             if (auto i = column_at(ev.start_x)) active_ = columns_[*i].get();
-            if (active_) active_->scroller.press(y, ev.time_ms);
+            if (active_) active_->scroller.press(finger, ev.time_ms);
             return true;
         }
         case TouchPhase::Moved:
-            if (active_) active_->scroller.drag(y, ev.time_ms);
+            if (active_) active_->scroller.drag(finger, ev.time_ms);
             return true;
         case TouchPhase::Ended:
             if (active_) active_->scroller.release(ev.time_ms);
