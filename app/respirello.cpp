@@ -14,7 +14,11 @@
 #include "pollen/locator_screen.h"
 #include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
+#include "reminders/label_screen.h"
+#include "reminders/memo_screen.h"
 #include "reminders/reminders.h"
+#include "reminders/therapy_list_screen.h"
+#include "selftest/archive_screen.h"
 
 namespace app {
 
@@ -114,6 +118,15 @@ void Respirello::register_screens() {
         "valuta", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta_page()); });
     scenes.register_screen(
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
+    scenes.register_screen("notifica", [this] {
+        return std::make_unique<reminders::TherapyListScreen>(ctx_, *reminders_);
+    });
+    scenes.register_screen(
+        "memo", [this] { return std::make_unique<reminders::MemoScreen>(ctx_, *reminders_); });
+    scenes.register_screen("etichetta",
+                           [this] { return std::make_unique<reminders::LabelScreen>(ctx_); });
+    scenes.register_screen("archivio",
+                           [this] { return std::make_unique<selftest::ArchiveScreen>(ctx_); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
     scenes.register_screen("pollini",
@@ -179,6 +192,11 @@ std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
          [](const Respirello& a) { return nlohmann::json(a.ctx_.state.tipo_terapia); }},
         {"max_terapie",
          [](const Respirello& a) { return nlohmann::json(a.ctx_.state.max_terapie); }},
+        {"min_terapia",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.min_terapia); }},
+        // The number of the therapy list's records.
+        {"listRecs",
+         [](const Respirello& a) { return nlohmann::json(a.ctx_.state.listRecs.size()); }},
         {"accetto_", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.accetto_); }},
         {"accetto", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.accetto); }},
         {"isTablet", [](const Respirello& a) { return nlohmann::json(a.ctx_.state.isTablet); }},

@@ -5,6 +5,10 @@
 
 namespace appkit {
 
+bool is_android(const std::string& model) {
+    return model.rfind("iP", 0) != 0;
+}
+
 int delta_height_for(PixelSize screen) {
     return screen.height > 960 ? 568 : 480;
 }

@@ -14,6 +14,10 @@ struct PixelSize {
 
 int delta_height_for(PixelSize screen);
 
+// Whether the device runs Android: any model whose name does not begin with "iP" (iPhone, iPad,
+// iPod run iOS).
+bool is_android(const std::string& model);
+
 struct DeviceClass {
     bool isTablet;
     double GUIScale;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appkit/pollen_report.h"
+#include "data/database.h"
 
 namespace appkit {
 
@@ -18,6 +19,10 @@ struct AppState {
     int totale = 0;               // running score of the self-assessment
     std::string tipo_terapia = "Inserire nome terapia";
     int max_terapie = 0;
+    // The therapy list's records, one per row of tabella in stored order, and the minutes picked
+    // at the latest save (two digits, "05").
+    std::vector<data::TherapyRow> listRecs;
+    std::string min_terapia;
     int accetto_ = 0;  // the privacy check box: 1 ticked
     bool isTablet = false;
     double GUIScale = 1;

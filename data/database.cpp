@@ -123,10 +123,14 @@ bool Database::mark_privacy_read() {
         if (busy_flags_) busy_flags_->assign(1, "letto");
         return true;
     }
+    note_write_failure(rc);
+    return false;
+}
+
+void Database::note_write_failure(int rc) {
     if (!write_fault_)
         write_fault_ =
             health_from_error(rc) == Health::busy ? in_use_write_fault() : cannot_store_fault();
-    return false;
 }
 
 std::optional<OpenFault> Database::take_write_fault() {
@@ -147,6 +151,32 @@ std::vector<TherapyRow> Database::read_therapies() {
     while (select.step())
         rows.push_back({select.integer(0), select.text(1), select.text(2),
                         select.is_integer(3) ? std::optional(select.integer(3)) : std::nullopt});
+    return rows;
+}
+
+bool Database::insert_therapy(std::string_view etichetta, std::string_view ora,
+                              std::int64_t minuti) {
+    Statement insert(db_.get(), "INSERT INTO tabella (etichetta, ora, minuti) VALUES (?1, ?2, ?3)");
+    insert.bind_all(etichetta, ora, minuti);
+    const int rc = insert.run();
+    if (rc == SQLITE_DONE) return true;
+    note_write_failure(rc);
+    return false;
+}
+
+bool Database::delete_therapy(std::int64_t id) {
+    Statement remove(db_.get(), "DELETE FROM tabella WHERE id = ?1");
+    remove.bind_all(id);
+    const int rc = remove.run();
+    if (rc == SQLITE_DONE) return true;
+    note_write_failure(rc);
+    return false;
+}
+
+std::vector<ArchiveRow> Database::archive_rows() {
+    std::vector<ArchiveRow> rows;
+    Statement select(db_.get(), "SELECT data, zona FROM archivio ORDER BY rowid");
+    while (select.step()) rows.push_back({select.text(0), select.text(1)});
     return rows;
 }
 

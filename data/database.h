@@ -22,6 +22,13 @@ struct TestRow {
     std::int64_t settimane = 0;  // seconds since the epoch
 };
 
+// A row of archivio: one self-assessment result, its date text and its zone text (NULL reads as
+// "").
+struct ArchiveRow {
+    std::string data;
+    std::string zona;
+};
+
 // A row of tabella: one therapy reminder.
 struct TherapyRow {
     std::int64_t id = 0;
@@ -77,6 +84,13 @@ class Database {
     std::optional<TestRow> read_newest_test();
     // Every row of tabella, in stored order.
     std::vector<TherapyRow> read_therapies();
+    // Stores one therapy; the label is bound as given, whatever characters it holds. False when it
+    // could not be written (take_write_fault then says why, once).
+    bool insert_therapy(std::string_view etichetta, std::string_view ora, std::int64_t minuti);
+    // Deletes the therapy with that id; false when the database refused (as insert_therapy).
+    bool delete_therapy(std::int64_t id);
+    // Every row of archivio, in the order stored (oldest first).
+    std::vector<ArchiveRow> archive_rows();
 
     // One statement a test script chose (the automation driver's sql): the rows it gave as text,
     // "|" between columns and ";" between rows, NULL as empty; nothing with *error when it does
@@ -88,6 +102,8 @@ class Database {
 
   private:
     Database(Connection db, std::string path, bool stored);
+    // Keeps the fault of a write that failed with rc, the first one only.
+    void note_write_failure(int rc);
 
     Connection db_;
     std::string path_;

@@ -1,0 +1,62 @@
+// The label screen's build, focus, ways out and exit.
+#include "reminders/label_screen.h"
+
+#include "appkit/device_rules.h"
+#include "appkit/frame.h"
+
+namespace reminders {
+
+using namespace platform;
+
+namespace {
+constexpr float kFieldWidth = 280;
+constexpr float kFieldCentreY = 130;
+constexpr appkit::ButtonPlace kLabelBack{15, 3, 40, 40};
+}  // namespace
+
+FieldLook field_look(bool android) {
+    return android ? FieldLook{40, 14} : FieldLook{30, 18};
+}
+
+void LabelScreen::build(Group& view) {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
+    appkit::add_generic_background(ctx_, view);
+    appkit::add_title_bar(ctx_, view, "Etichetta Terapia");
+    auto back = appkit::add_back_button(ctx_, view, kLabelBack);
+    back->on_click = [this] {
+        ctx_.play(ctx_.sounds.button);
+        take_label_and_leave();
+    };
+
+    const FieldLook look = field_look(appkit::is_android(rt.device.model));
+    defaultField = view.add(std::make_shared<TextField>(
+        d, rt.stage, kFieldWidth, look.height,
+        TextStyle{FontStyle::Bold, look.font_size, Color{0, 0, 0, 255}}, kFieldStartText));
+    defaultField->id = "defaultField";
+    defaultField->set_top_left(d.center_x() - kFieldWidth / 2, kFieldCentreY - look.height / 2);
+    // Return: the field has let the keyboard go; no sound.
+    defaultField->on_submit = [this](const std::string&) { take_label_and_leave(); };
+}
+
+void LabelScreen::entered() {
+    // One field on the screen: it has the keyboard as the screen comes on.
+    if (defaultField) defaultField->focus();
+}
+
+void LabelScreen::take_label_and_leave() {
+    if (!defaultField) return;
+    ctx_.state.tipo_terapia = defaultField->text();
+    ctx_.rt.scenes.show_overlay("memo", {Effect::SlideRight, 300});
+}
+
+void LabelScreen::exit() {
+    if (defaultField) {
+        if (defaultField->focused()) ctx_.rt.stage.blur();
+        defaultField->remove_from_parent();
+    }
+    defaultField.reset();
+    appkit::AppScreen::exit();
+}
+
+}  // namespace reminders

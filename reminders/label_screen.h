@@ -1,0 +1,38 @@
+// The label screen `etichetta`, shown over the therapy list in place of the new-reminder screen:
+// one text field, focused as the screen comes on so the keyboard is up at once, holding "Inserire
+// qui la terapia" until the user changes it. Return and the back button both take the field's text
+// as the next therapy's label and show the new-reminder screen again.
+#pragma once
+
+#include <memory>
+
+#include "appkit/app_screen.h"
+#include "platform/widget/text_field.h"
+
+namespace reminders {
+
+inline constexpr const char* kFieldStartText = "Inserire qui la terapia";
+
+// The field's height and font size on a device family.
+struct FieldLook {
+    float height;
+    float font_size;
+};
+FieldLook field_look(bool android);
+
+class LabelScreen final : public appkit::AppScreen {
+  public:
+    explicit LabelScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "etichetta") {}
+    void build(platform::Group& view) override;
+    void exit() override;
+
+  protected:
+    void entered() override;
+
+  private:
+    void take_label_and_leave();
+
+    std::shared_ptr<platform::TextField> defaultField;
+};
+
+}  // namespace reminders

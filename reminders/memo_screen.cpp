@@ -1,0 +1,141 @@
+// The new-reminder screen's build, entry, save and leaving.
+#include "reminders/memo_screen.h"
+
+#include "appkit/frame.h"
+#include "platform/widget/button_behavior.h"
+
+namespace reminders {
+
+using namespace platform;
+
+namespace {
+const Color kNavy{0x0B, 0x1F, 0x4B, 255};  // the dark blue of the title bar
+constexpr float kClockY = 70;
+constexpr float kLabelTop = 94;
+constexpr float kLabelLeft = 10;
+constexpr float kLabelRight = 280;  // the caption and the label wrap within these 270 units
+constexpr float kLabelLines = 2;
+constexpr float kArrowSize = 35;
+constexpr float kPickerTop = 134;
+constexpr float kPickerWidth = 280;
+constexpr float kPickerHeight = 220;
+constexpr float kPickerRow = 44;
+constexpr float kColumnWidth = 140;
+constexpr float kButtonWidth = 150;
+constexpr float kButtonHeight = 40;
+constexpr float kButtonGap = 6;
+}  // namespace
+
+std::vector<std::string> wheel_values(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
+    return out;
+}
+
+void MemoScreen::build(Group& view) {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
+    // The label shown is the one Save stores.
+    if (ctx_.state.tipo_terapia.empty()) ctx_.state.tipo_terapia = kDefaultLabel;
+
+    appkit::add_generic_background(ctx_, view);
+    appkit::add_title_bar(ctx_, view, "Nuovo Memo");
+    auto down = appkit::add_back_button(ctx_, view, appkit::kBackButton, "assets/giu.png",
+                                        "assets/giu_over.png");
+    down->on_click = [this] {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.scenes.hide_overlay({Effect::SlideDown, 400});
+    };
+
+    clock_ = view.add(std::make_shared<LiveClock>(
+        rt.loop, rt.clock, d, rt.stage, TextStyle{FontStyle::Bold, 26, kNavy, TextAlign::Center}));
+    clock_->id = "orologio";
+    clock_->x = d.center_x();
+    clock_->y = kClockY;
+    clock_->start();
+
+    add_label(view);
+
+    picker_ = view.add(std::make_shared<PickerWheel>(rt.loop, rt.clock, d, kPickerWidth,
+                                                     kPickerHeight, kPickerRow));
+    picker_->id = "picker";
+    picker_->set_top_left(d.center_x() - kPickerWidth / 2, kPickerTop);
+    const TextStyle values{FontStyle::Bold, 24, Color{0, 0, 0, 255}, TextAlign::Center};
+    picker_->add_column(wheel_values(24), kColumnWidth, values);
+    picker_->add_column(wheel_values(60), kColumnWidth, values);
+    picker_->select(0, kStartHour);
+    picker_->select(1, kStartMinute);
+    picker_->set_mask("assets/maschera_picker.png");
+
+    // Save and Archive side by side below the wheel.
+    const float top = std::max(d.center_y() + 10, kPickerTop + kPickerHeight + 4);
+    auto save_button = view.add(std::make_shared<ImageButton>(
+        "assets/salva.png", "assets/salva_over.png", kButtonWidth, kButtonHeight));
+    save_button->id = "indietro";
+    save_button->set_top_left(d.center_x() - kButtonWidth - kButtonGap / 2, top);
+    save_button->on_click = [this] { save(); };
+    auto archive = view.add(std::make_shared<ImageButton>(
+        "assets/archivio.png", "assets/archivio_over.png", kButtonWidth, kButtonHeight));
+    archive->id = "archivio";
+    archive->set_top_left(d.center_x() + kButtonGap / 2, top);
+    archive->on_click = [this] { ctx_.rt.scenes.show("archivio", {Effect::SlideLeft, 300}); };
+}
+
+void MemoScreen::add_label(Group& view) {
+    const auto& d = ctx_.rt.display;
+    const TextStyle style{FontStyle::Bold, 15, kNavy};
+    // The label and its arrow are one touch target, acting as soon as a touch begins.
+    auto target = view.add(std::make_shared<Group>());
+    target->id = "terapia";
+    target->set_top_left(kLabelLeft, kLabelTop);
+    target->width = kLabelRight + kArrowSize - kLabelLeft;
+    target->height = d.line_height(style) * kLabelLines;
+    auto caption = target->add(d.new_text("Etichetta:", style));
+    caption->id = "etichetta";
+    caption->set_top_left(0, 0);
+    const float left = caption->width + 6;
+    // A long label wraps, and what passes two lines is cut.
+    auto box = target->add(std::make_shared<Group>());
+    box->set_top_left(left, 0);
+    box->clip = Rect{0, 0, kLabelRight - kLabelLeft - left, target->height};
+    auto label =
+        box->add(d.new_text(ctx_.state.tipo_terapia, style, kLabelRight - kLabelLeft - left));
+    label->id = "tipo_terapia";
+    label->set_top_left(0, 0);
+    auto arrow = target->add(d.new_image("assets/arrow.png", kArrowSize, kArrowSize));
+    arrow->id = "arrow";
+    arrow->set_top_left(kLabelRight - kLabelLeft, (target->height - kArrowSize) / 2);
+    auto behavior = ButtonBehavior::attach(*target, ButtonBehavior::Trigger::Press);
+    behavior->on_click = [this] {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.scenes.show_overlay("etichetta", {Effect::SlideLeft, 300});
+    };
+}
+
+void MemoScreen::entered() {
+    if (ctx_.state.tipo_terapia.empty()) ctx_.state.tipo_terapia = kDefaultLabel;
+}
+
+void MemoScreen::save() {
+    auto& state = ctx_.state;
+    const std::string hour = picker_->selected_value(0);
+    state.min_terapia = picker_->selected_value(1);
+    // The wheel's minutes are two digits: "05" is stored as 5.
+    const int minutes = std::stoi(state.min_terapia);
+    const bool stored = ctx_.db && ctx_.db->insert_therapy(state.tipo_terapia, hour, minutes);
+    ctx_.play(ctx_.sounds.button);
+    if (!stored && ctx_.db)
+        if (auto fault = ctx_.db->take_write_fault())
+            ctx_.rt.alerts.show(fault->title, fault->message);
+    reminders_.reload();
+    reminders_.register_handler();
+    // The list lies under this overlay: naming it removes the overlay and builds it afresh.
+    ctx_.rt.scenes.show("notifica", {Effect::SlideDown, 300});
+}
+
+void MemoScreen::exit() {
+    if (clock_) clock_->stop();
+    appkit::AppScreen::exit();
+}
+
+}  // namespace reminders

@@ -1,0 +1,98 @@
+// The therapy list's build, entry, rows, deletion and exit.
+#include "reminders/therapy_list_screen.h"
+
+#include "appkit/frame.h"
+#include "reminders/therapy_rows.h"
+
+namespace reminders {
+
+using namespace platform;
+
+namespace {
+constexpr float kListTop = 50;
+constexpr float kListWidth = 320;
+constexpr float kListHeight = 410;
+constexpr float kAddSize = 30;
+}  // namespace
+
+void TherapyListScreen::build(Group& view) {
+    view_ = &view;
+    appkit::add_generic_background(ctx_, view);
+    appkit::add_title_bar(ctx_, view, "Memo Terapia");
+    auto add = view.add(
+        std::make_shared<ImageButton>("assets/piu.png", "assets/piu_over.png", kAddSize, kAddSize));
+    add->id = "add_ora";
+    add->set_top_left(ctx_.rt.display.content_width() - kAddSize - 8, (44 - kAddSize) / 2);
+    add->on_click = [this] { add_pressed(); };
+}
+
+void TherapyListScreen::entered() {
+    auto& state = ctx_.state;
+    // The discard list has run; the records are read afresh, in stored order.
+    state.listRecs = ctx_.db ? ctx_.db->read_therapies() : std::vector<data::TherapyRow>{};
+    const auto count = static_cast<int>(state.listRecs.size());
+    if (count >= 1) state.max_terapie = count;
+
+    ListView::Style style;
+    style.row_height = kTherapyRowHeight;
+    style.fill = kTherapyRowFill;
+    style.pressed_fill = kTherapyRowFill;
+    style.separator = kTherapyRowSeparator;
+    style.scroll_bar = true;
+    style.mask = "assets/mask_archivio_.png";
+    tableView =
+        std::make_shared<ListView>(ctx_.rt.loop, ctx_.rt.clock, kListWidth, kListHeight, style);
+    tableView->id = "tableView";
+    tableView->set_top_left(0, kListTop);
+    tableView->render_row = [this](ListRow& row, size_t index) { render(row, index); };
+    view_->insert(tableView);
+    tableView->insert_rows(0, state.listRecs.size());
+    ctx_.rt.stage.mark_dirty();
+}
+
+void TherapyListScreen::render(ListRow& row, size_t index) {
+    const auto& recs = ctx_.state.listRecs;
+    if (index >= recs.size()) return;
+    auto del = fill_therapy_row(ctx_.rt.display, row, recs[index]);
+    std::weak_ptr<Node> weak = row.weak_from_this();
+    del->on_click = [this, weak] {
+        auto node = weak.lock();
+        if (auto* r = dynamic_cast<ListRow*>(node.get())) delete_therapy(r->index());
+    };
+}
+
+void TherapyListScreen::add_pressed() {
+    ctx_.play(ctx_.sounds.button);
+    if (ctx_.state.max_terapie > kMostTherapies - 1) {
+        ctx_.rt.alerts.show("Info", "Raggiunto numero max di Terapie");
+        return;
+    }
+    ctx_.rt.scenes.show_overlay("memo", {Effect::SlideUp, 300});
+}
+
+void TherapyListScreen::delete_therapy(size_t index) {
+    auto& state = ctx_.state;
+    ctx_.play(ctx_.sounds.button);
+    if (index >= state.listRecs.size() || !ctx_.db) return;
+    // The row goes only with its therapy: a delete the database refused leaves both, and says so.
+    if (!ctx_.db->delete_therapy(state.listRecs[index].id)) {
+        if (auto fault = ctx_.db->take_write_fault())
+            ctx_.rt.alerts.show(fault->title, fault->message);
+        return;
+    }
+    tableView->remove_row(index);
+    // Row n shows record n again, so every delete button deletes the therapy its row shows.
+    state.listRecs = ctx_.db->read_therapies();
+    if (state.max_terapie > 0) --state.max_terapie;
+    // The deleted therapy's reminder goes with it; the others are armed again for their next time.
+    reminders_.reload();
+    ctx_.rt.stage.mark_dirty();
+}
+
+void TherapyListScreen::exit() {
+    if (tableView) tableView->remove_from_parent();
+    tableView.reset();
+    appkit::AppScreen::exit();
+}
+
+}  // namespace reminders

@@ -1,0 +1,39 @@
+// The therapy list `notifica`: the stored therapies with their times, one row each, a delete button
+// on every row that deletes its therapy as soon as it is touched, and the add button that opens the
+// new-reminder screen over the list while fewer than four therapies are stored. The list is made
+// afresh on every entry from `tabella` and removed on exit.
+#pragma once
+
+#include <memory>
+
+#include "appkit/app_screen.h"
+#include "platform/widget/list_view.h"
+#include "reminders/reminders.h"
+
+namespace reminders {
+
+// The most therapies the list lets the user store.
+inline constexpr int kMostTherapies = 4;
+
+class TherapyListScreen final : public appkit::AppScreen {
+  public:
+    TherapyListScreen(appkit::AppContext& ctx, Reminders& reminders)
+        : appkit::AppScreen(ctx, "notifica"), reminders_(reminders) {}
+    void init() override { ctx_.state.totale = 0; }
+    void build(platform::Group& view) override;
+    void exit() override;
+
+  protected:
+    void entered() override;
+
+  private:
+    void add_pressed();
+    void render(platform::ListRow& row, size_t index);
+    void delete_therapy(size_t index);
+
+    Reminders& reminders_;
+    platform::Group* view_ = nullptr;
+    std::shared_ptr<platform::ListView> tableView;
+};
+
+}  // namespace reminders

@@ -1,0 +1,91 @@
+// The test archive's build and rows.
+#include "selftest/archive_screen.h"
+
+#include <array>
+
+#include "appkit/frame.h"
+
+namespace selftest {
+
+using namespace platform;
+
+namespace {
+
+struct ZoneIcon {
+    const char* zona;
+    const char* icon;
+};
+// The zone texts the result screen stores (each with its leading space), and the example row a
+// seed database may carry.
+constexpr std::array<ZoneIcon, 4> kZoneIcons = {{
+    {" Risultato: ZONA VERDE", "assets/verde_.png"},
+    {" Risultato: ZONA GIALLA", "assets/giallo_.png"},
+    {" Risultato: ZONA ROSSA", "assets/rosso_.png"},
+    {"Risultato: ZONA VERDE (\xC3\xA8 un esempio!)", "assets/verde_.png"},
+}};
+
+constexpr float kListTop = 44;
+constexpr float kRowHeight = 60;
+constexpr float kIconSize = 32;
+const Color kRowFill{0xCC, 0xE6, 0xFF, 255};  // light blue, at rest and pressed
+const Color kSeparator{0x80, 0x80, 0x80, 255};
+const Color kBlack{0, 0, 0, 255};
+
+}  // namespace
+
+std::optional<std::string> zone_icon(const std::string& zona) {
+    for (const auto& z : kZoneIcons)
+        if (zona == z.zona) return std::string(z.icon);
+    return std::nullopt;
+}
+
+void ArchiveScreen::build(Group& view) {
+    auto& rt = ctx_.rt;
+    // 1. The background and the title bar.
+    appkit::add_generic_background(ctx_, view);
+    appkit::add_title_bar(ctx_, view, "Archivio Test");
+    // 2. Every stored result, in the order stored.
+    rows_ = ctx_.db ? ctx_.db->archive_rows() : std::vector<data::ArchiveRow>{};
+    // 3. The list, taller on screens of more than 960 pixels.
+    const bool tall = rt.display.metrics().pixel_height > 960;
+    ListView::Style style;
+    style.row_height = kRowHeight;
+    style.fill = kRowFill;
+    style.pressed_fill = kRowFill;
+    style.separator = kSeparator;
+    style.mask = tall ? "assets/mask_archivio@2.png" : "assets/mask_archivio.png";
+    list_ = view.add(std::make_shared<ListView>(rt.loop, rt.clock, rt.display.content_width(),
+                                                tall ? 475.f : 380.f, style));
+    list_->id = "archivio";
+    list_->set_top_left(0, kListTop);
+    list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };
+    list_->on_row_touch = [this](size_t) { ctx_.play(ctx_.sounds.release); };
+    list_->insert_rows(0, rows_.size());
+    // 4. The back button.
+    auto back = appkit::add_back_button(ctx_, view);
+    back->on_click = [this] {
+        ctx_.play(ctx_.sounds.release);
+        ctx_.rt.scenes.show("notifica", appkit::slide_right_400());
+    };
+}
+
+void ArchiveScreen::render(ListRow& row, size_t index) {
+    if (index >= rows_.size()) return;
+    const auto& d = ctx_.rt.display;
+    const auto& entry = rows_[index];
+    auto& content = row.content();
+    auto date = content.add(d.new_text(" " + entry.data, TextStyle{FontStyle::Bold, 20, kBlack}));
+    date->id = "data";
+    date->set_top_left(6, 6);
+    auto zone =
+        content.add(d.new_text(" " + entry.zona, TextStyle{FontStyle::Regular, 16, kBlack}));
+    zone->id = "zona";
+    zone->set_top_left(6, 6 + 25);
+    if (auto icon = zone_icon(entry.zona)) {
+        auto image = content.add(d.new_image(*icon, kIconSize, kIconSize));
+        image->id = "icona";
+        image->set_top_left(row.width - kIconSize - 14, 4);
+    }
+}
+
+}  // namespace selftest
