@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/privacy_gate.h"
 #include "app/push_samples.h"
 #include "app/respirello.h"
 #include "platform/automation/driver.h"
@@ -243,6 +244,12 @@ int main(int argc, char** argv) {
                              platform::Host& h, const platform::InputEvent& ev) mutable {
         shortcuts.handle(h, ev);
     });
+    // Without its fonts no text shows, the alerts included, and without its pictures the notice
+    // could be accepted unread: such an installation is not started.
+    if (auto fault = host.installation_fault(app::PrivacyGate::pictures())) {
+        std::cerr << "respirello: " << *fault << "\n";
+        return 2;
+    }
     host.launch();
     if (!o.open.empty() && host.running()) {
         host.runtime().scenes.show(o.open);

@@ -8,6 +8,18 @@ namespace app {
 using namespace appkit;
 using namespace platform;
 
+namespace {
+constexpr const char* kCaption = "assets/Comfermo.png";
+constexpr const char* kBoxOff = "assets/checkbox_off.png";
+constexpr const char* kBoxOn = "assets/checkbox_on.png";
+constexpr const char* kForward = "assets/avanti_.png";
+constexpr const char* kForwardPressed = "assets/avanti_over_.png";
+}  // namespace
+
+std::vector<std::string> PrivacyGate::pictures() {
+    return {kNoticeImage, kCaption, kBoxOff, kBoxOn, kForward, kForwardPressed};
+}
+
 PrivacyGate::PrivacyGate(AppContext& ctx, std::function<void()> accepted)
     : ctx_(ctx), accepted_(std::move(accepted)) {}
 
@@ -33,13 +45,12 @@ void PrivacyGate::build() {
     notice->y = 0;
     ctx_.print(std::string("Immagine=") + kNoticeImage);
 
-    auto caption = content.add(d.new_image("assets/Comfermo.png", 248, 50));
+    auto caption = content.add(d.new_image(kCaption, 248, 50));
     caption->id = "Comfermo";
     caption->x = d.center_x() - 24;
     caption->y = 1510;
 
-    checkboxButton = content.add(
-        std::make_shared<CheckBox>("assets/checkbox_off.png", "assets/checkbox_on.png", 36, false));
+    checkboxButton = content.add(std::make_shared<CheckBox>(kBoxOff, kBoxOn, 36, false));
     checkboxButton->id = "Checkbox";
     checkboxButton->set_top_left(262, 1495);
     checkboxButton->on_change = [this](bool on) {
@@ -48,8 +59,7 @@ void PrivacyGate::build() {
         if (on) ctx_.print("OK!!");
     };
 
-    butt_privacy = content.add(
-        std::make_shared<ImageButton>("assets/avanti_.png", "assets/avanti_over_.png", 126, 48));
+    butt_privacy = content.add(std::make_shared<ImageButton>(kForward, kForwardPressed, 126, 48));
     butt_privacy->id = "privacy";
     butt_privacy->set_top_left(d.center_x() - 62, 1550);
     butt_privacy->on_click = [this] { forward(); };

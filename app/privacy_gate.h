@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "appkit/context.h"
 #include "platform/widget/checkbox.h"
@@ -18,6 +20,10 @@ class PrivacyGate {
     // accepted runs once the notice is accepted, after the gate is gone.
     PrivacyGate(appkit::AppContext& ctx, std::function<void()> accepted);
     void build();
+
+    // The pictures without which the notice cannot be read and accepted: an installation that
+    // lacks one of them is not started.
+    static std::vector<std::string> pictures();
 
   private:
     void forward();

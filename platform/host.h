@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ class Host {
     Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFactory factory);
     ~Host();
 
+    // Why the app cannot be shown at all: the fonts, or one of the given pictures (resource paths
+    // such as "assets/informativa.jpg", in the display's variant), cannot be read. Nothing when
+    // they all can.
+    std::optional<std::string> installation_fault(const std::vector<std::string>& pictures);
+
     void launch();
     // The application-exit event, then the launch ends.
     void terminate();
@@ -93,6 +100,10 @@ class Host {
     std::vector<std::string> describe_notifications() const;
 
     bool shot(const std::filesystem::path& file, std::string* error);
+    // Input from the backend, as a window gives it: a finger, keys, text, a redraw.
+    void input(const InputEvent& ev) { handle(ev); }
+    // The area the backend was last asked to take text for (content units), if text input is on.
+    std::optional<Rect> text_input_area() const;
 
     Runtime& runtime() { return *runtime_; }
     Application& app() { return *app_; }
@@ -109,7 +120,8 @@ class Host {
     // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
     void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
-    void handle_key(const InputEvent& ev);
+    SDL_Rect to_pixels(const Rect& r) const;
+    void report_broken_picture(const std::string& file, const std::string& why);
 
     HostOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -130,6 +142,7 @@ class Host {
     uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
+    std::set<std::string> broken_pictures_;  // said on the console already
 };
 
 }  // namespace platform

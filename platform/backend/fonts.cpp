@@ -23,6 +23,18 @@ Fonts::~Fonts() {
     for (auto& [key, f] : open_) TTF_CloseFont(f);
 }
 
+std::optional<std::string> Fonts::fault() {
+    for (auto style : {FontStyle::Regular, FontStyle::Bold}) {
+        const auto& file = style == FontStyle::Bold ? bold_ : regular_;
+        TTF_Font* f = font(style, 12);
+        int w = 0, h = 0;
+        if (!f) return "the font " + file.string() + " cannot be read (" + TTF_GetError() + ")";
+        if (TTF_SizeUTF8(f, "Ag", &w, &h) != 0 || w <= 0 || h <= 0)
+            return "the font " + file.string() + " draws no text";
+    }
+    return std::nullopt;
+}
+
 int Fonts::pixel_size(const TextStyle& style) const {
     return std::max(1, static_cast<int>(std::lround(style.size * scale_)));
 }

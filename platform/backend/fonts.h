@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/display/painter.h"
@@ -18,6 +20,10 @@ class Fonts final : public TextMeasurer {
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
+
+    // Why the fonts cannot draw text (a file missing, unreadable or not a font); nothing when both
+    // open and measure a line.
+    std::optional<std::string> fault();
 
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
