@@ -28,7 +28,11 @@ constexpr float kButtonGap = 6;
 
 std::vector<std::string> wheel_values(int count) {
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i < count; ++i) {
+        std::string value = std::to_string(i);
+        if (value.size() < 2) value.insert(value.begin(), '0');
+        out.push_back(value);
+    }
     return out;
 }
 

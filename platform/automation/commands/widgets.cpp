@@ -38,8 +38,10 @@ std::shared_ptr<PickerWheel> visible_picker(Host& host) {
 
 std::string selection(const PickerWheel& p) {
     std::string out;
-    for (size_t c = 0; c < p.column_count(); ++c)
-        out += (c ? " " : "") + quote(p.selected_value(c));
+    for (size_t c = 0; c < p.column_count(); ++c) {
+        if (c) out += ' ';
+        out += quote(p.selected_value(c));
+    }
     return out;
 }
 
@@ -108,7 +110,10 @@ void add_widget_commands(Driver& d) {
         auto picker = visible_picker(host);
         if (!picker) return std::string("a visible picker wheel, found none");
         std::string want;
-        for (size_t i = 0; i < l.args.size(); ++i) want += (i ? " " : "") + quote(l.args[i]);
+        for (size_t i = 0; i < l.args.size(); ++i) {
+            if (i) want += ' ';
+            want += quote(l.args[i]);
+        }
         bool same = l.args.size() == picker->column_count();
         for (size_t i = 0; same && i < l.args.size(); ++i)
             same = picker->selected_value(i) == l.args[i];
