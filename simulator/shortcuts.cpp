@@ -29,6 +29,10 @@ const std::vector<Shortcuts::Shortcut>& Shortcuts::table() {
         {{SDLK_r}, "R", "restart", &Shortcuts::restart},
         {{SDLK_s}, "S", "screenshot", &Shortcuts::screenshot},
         {{SDLK_g}, "G", "next device position", &Shortcuts::next_position},
+        {{SDLK_o},
+         "O",
+         "open the app's first screen of a flow no tab leads to",
+         &Shortcuts::open_screen},
         {{SDLK_q}, "Q", "quit", &Shortcuts::quit},
         {{SDLK_h}, "H", "this list", &Shortcuts::show_help},
         {{SDLK_ESCAPE}, "Esc", "quit, when nothing takes typing", &Shortcuts::quit, true},
@@ -132,6 +136,13 @@ void Shortcuts::next_position(Host& host) {
     char where[64];
     std::snprintf(where, sizeof where, "%.4f,%.4f", p.lat, p.lon);
     host.console().print(std::string("(simulator: position ") + p.name + " " + where + ")");
+}
+
+void Shortcuts::open_screen(Host& host) {
+    if (open_screen_.empty() || !host.running()) return;
+    host.console().print("(simulator: open " + open_screen_ + ")");
+    host.runtime().scenes.show(open_screen_);
+    host.runtime().stage.mark_dirty();
 }
 
 void Shortcuts::quit(Host& host) {
