@@ -29,10 +29,7 @@ const std::vector<Shortcuts::Shortcut>& Shortcuts::table() {
         {{SDLK_r}, "R", "restart", &Shortcuts::restart},
         {{SDLK_s}, "S", "screenshot", &Shortcuts::screenshot},
         {{SDLK_g}, "G", "next device position", &Shortcuts::next_position},
-        {{SDLK_o},
-         "O",
-         "open the app's first screen of a flow no tab leads to",
-         &Shortcuts::open_screen},
+        {{SDLK_o}, "O", "open", &Shortcuts::open_screen},
         {{SDLK_q}, "Q", "quit", &Shortcuts::quit},
         {{SDLK_h}, "H", "this list", &Shortcuts::show_help},
         {{SDLK_ESCAPE}, "Esc", "quit, when nothing takes typing", &Shortcuts::quit, true},
@@ -62,7 +59,9 @@ std::string Shortcuts::help() const {
     std::string sep = " ";
     for (const auto& s : table()) {
         if (s.plain) continue;
-        out += sep + s.shown + " " + s.what;
+        const bool opens = s.run == &Shortcuts::open_screen;
+        if (opens && open_screen_.empty()) continue;
+        out += sep + s.shown + " " + s.what + (opens ? " " + open_screen_ : "");
         sep = ", ";
     }
     for (const auto& s : table())
