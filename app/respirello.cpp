@@ -10,6 +10,8 @@
 #include "appkit/device_rules.h"
 #include "appkit/screen_names.h"
 #include "platform/core/clock.h"
+#include "pollen/board_screen.h"
+#include "pollen/settings.h"
 #include "reminders/reminders.h"
 
 namespace app {
@@ -37,7 +39,12 @@ const std::vector<SettingRule>& setting_rules() {
         {"push_sender_id", "a 12-digit project number",
          [](const std::string& v) { return is_digits(v, 12); }},
     };
-    return rules;
+    static const std::vector<SettingRule> all = [] {
+        auto out = rules;
+        for (const auto& r : pollen::setting_rules()) out.push_back(r);
+        return out;
+    }();
+    return all;
 }
 
 Respirello::Respirello(Runtime& rt)
@@ -103,6 +110,8 @@ void Respirello::register_screens() {
         "valuta", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta_page()); });
     scenes.register_screen(
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
+    scenes.register_screen("manuale",
+                           [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
     scenes.on_missing = [this](const std::string& name) {
         ctx_.print("Schermata non disponibile in questa versione: " + name);
     };
@@ -184,8 +193,43 @@ std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
          }},
     };
     auto it = getters.find(name);
-    if (it == getters.end()) return std::nullopt;
-    return it->second(*this);
+    if (it != getters.end()) return it->second(*this);
+    return pollen_state(name);
+}
+
+std::optional<nlohmann::json> Respirello::pollen_state(const std::string& name) const {
+    const auto& s = ctx_.state;
+    if (name == "regione_scelta") return optional_json(s.regione_scelta);
+    if (name == "sigla_regione") return optional_json(s.sigla_regione);
+    const auto& report = s.pollen;
+    if (name == "settimana") return optional_json(report.settimana);
+    if (name == "localita") return optional_json(report.localita);
+    // The 33 taxon variables: a taxon's name, then _valore, _livello or _trend.
+    for (size_t k = 0; k < kTaxa; ++k) {
+        const std::string stem = kTaxonNames[k];
+        if (name == stem + "_valore") return optional_json(report.valore[k]);
+        if (name == stem + "_livello") return optional_json(report.livello[k]);
+        if (name == stem + "_trend") return optional_json(report.trend[k]);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Respirello::set_state(const std::string& name,
+                                                 const nlohmann::json& value) {
+    // The region, as the screens before the board set it: a text, or null for unset.
+    std::optional<std::string>* region = name == "regione_scelta"  ? &ctx_.state.regione_scelta
+                                         : name == "sigla_regione" ? &ctx_.state.sigla_regione
+                                                                   : nullptr;
+    if (!region)
+        return "a state value a script may set (regione_scelta, sigla_regione), found " + name;
+    if (value.is_null()) {
+        region->reset();
+    } else if (value.is_string() && value.get<std::string>().size() <= 256) {
+        *region = value.get<std::string>();
+    } else {
+        return name + " as a text of at most 256 bytes or null, found " + value.dump();
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -22,12 +22,15 @@ class Respirello final : public platform::Application {
     ~Respirello() override;
     void start() override;
     std::optional<nlohmann::json> state(const std::string& name) const override;
+    std::optional<std::string> set_state(const std::string& name,
+                                         const nlohmann::json& value) override;
     std::optional<std::string> run_sql(const std::string& statement, std::string* error) override;
 
     appkit::AppContext& context() { return ctx_; }
 
   private:
     void register_screens();
+    std::optional<nlohmann::json> pollen_state(const std::string& name) const;
     void open_database();
     void read_privacy_flag();
     void enter_app();

@@ -11,27 +11,45 @@ constexpr float kBarHeight = 44;
 constexpr float kShadowImageHeight = 40;
 }  // namespace
 
-void add_title_bar(AppContext& ctx, Group& view, const std::string& title, float size) {
+namespace {
+
+std::shared_ptr<GradientRect> add_bar(AppContext& ctx, Group& view, float height) {
     const auto& d = ctx.rt.display;
-    auto bar = view.add(d.new_rect(d.content_width(), kBarHeight, kBarTop, kBarBottom));
+    auto bar = view.add(d.new_rect(d.content_width(), height, kBarTop, kBarBottom));
     bar->id = "title-bar";
     bar->set_top_left(0, 0);
     // The bar is solid: what scrolls under it cannot be touched through it.
     bar->on_touch = [](const TouchEvent&) { return true; };
     bar->on_tap = [](const TapEvent&) { return true; };
+    return bar;
+}
 
+void add_shadow(AppContext& ctx, Group& view, float y) {
+    const auto& d = ctx.rt.display;
+    auto shadow = view.add(d.new_image("assets/shadow.png", d.content_width(), kShadowImageHeight));
+    shadow->id = "shadow";
+    shadow->x = d.center_x();
+    shadow->y = y;
+    shadow->y_scale = 0.25f;
+    shadow->alpha = 0.45f;
+}
+
+}  // namespace
+
+void add_title_bar(AppContext& ctx, Group& view, const std::string& title, float size) {
+    const auto& d = ctx.rt.display;
+    add_bar(ctx, view, kBarHeight);
     auto text = view.add(d.new_embossed_text(
         title, TextStyle{FontStyle::Bold, size, Color{255, 255, 255, 255}, TextAlign::Left}));
     text->id = "title";
     text->x = d.center_x();
     text->y = kBarHeight / 2;
+    add_shadow(ctx, view, kBarHeight);
+}
 
-    auto shadow = view.add(d.new_image("assets/shadow.png", d.content_width(), kShadowImageHeight));
-    shadow->id = "shadow";
-    shadow->x = d.center_x();
-    shadow->y = kBarHeight;
-    shadow->y_scale = 0.25f;
-    shadow->alpha = 0.45f;
+void add_title_band(AppContext& ctx, Group& view, float height) {
+    add_bar(ctx, view, height);
+    add_shadow(ctx, view, height);
 }
 
 std::shared_ptr<ImageButton> add_back_button(AppContext& ctx, Group& view, ButtonPlace place,

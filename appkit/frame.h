@@ -12,6 +12,9 @@ namespace appkit {
 
 void add_title_bar(AppContext& ctx, platform::Group& view, const std::string& title,
                    float size = 16);
+// The bar and its shadow strip alone, `height` units high, for a screen that writes its own lines
+// on it.
+void add_title_band(AppContext& ctx, platform::Group& view, float height);
 
 struct ButtonPlace {
     float left, top, width, height;

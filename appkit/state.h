@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "appkit/pollen_report.h"
+
 namespace appkit {
 
 struct AppState {
@@ -28,6 +30,12 @@ struct AppState {
     std::vector<std::optional<uint64_t>> notificationId;
     std::optional<uint64_t> notifica_4sett;
     int64_t seg_reg = 0;
+
+    // Pollen: the region chosen (name and three-letter code; unset until a screen sets them) and
+    // the report of the latest good reply.
+    std::optional<std::string> regione_scelta;
+    std::optional<std::string> sigla_regione;
+    PollenReport pollen;
 
     // Start-up's own.
     std::string letto_tot;  // the privacy flag read at start

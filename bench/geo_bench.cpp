@@ -35,8 +35,10 @@ class Canvas final : public platform::Painter {
                    float) override {}
     void push_clip(const platform::Rect&) override {}
     void pop_clip() override {}
+    void push_mask(const std::string&, const platform::Rect&, platform::MaskMode) override {}
+    void pop_mask() override {}
     void canvas(uint64_t, uint64_t, const platform::Rect& r,
-                const std::function<void(platform::PixelBuffer&)>& paint, float) override {
+                const std::function<void(platform::PixelBuffer&)>& paint, float, size_t) override {
         const int w = static_cast<int>(r.w * 2), h = static_cast<int>(r.h * 2);
         pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         platform::PixelBuffer b{pixels.data(), w, h, w};

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
+
+#include "platform/backend/sdl_input.h"
 
 namespace platform {
 
@@ -121,6 +124,9 @@ void Host::launch() {
                                          metrics_, options_.folders, options_.settings,
                                          *notification_center_, *geo_device_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
+    runtime_->stage.on_text_input = [this](const std::optional<Rect>& area) {
+        backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
+    };
     // The system's prompt stands over the app from its first frame.
     if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::ask &&
         !notification_center_->permission())
@@ -136,6 +142,25 @@ void Host::terminate() {
     app_.reset();
     requests_of_past_launches_ += runtime_->http.started();
     runtime_.reset();
+    backend_->set_text_input(std::nullopt);
+}
+
+SDL_Rect Host::to_pixels(const Rect& r) const {
+    const float left = metrics_.origin_px_x + r.x * metrics_.scale_x;
+    const float top = metrics_.origin_px_y + r.y * metrics_.scale_y;
+    const float right = metrics_.origin_px_x + r.right() * metrics_.scale_x;
+    const float bottom = metrics_.origin_px_y + r.bottom() * metrics_.scale_y;
+    const int x = static_cast<int>(std::floor(left)), y = static_cast<int>(std::floor(top));
+    return {x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(bottom)) - y};
+}
+
+std::optional<Rect> Host::text_input_area() const {
+    auto px = backend_->text_input();
+    if (!px) return std::nullopt;
+    return Rect{(static_cast<float>(px->x) - metrics_.origin_px_x) / metrics_.scale_x,
+                (static_cast<float>(px->y) - metrics_.origin_px_y) / metrics_.scale_y,
+                static_cast<float>(px->w) / metrics_.scale_x,
+                static_cast<float>(px->h) / metrics_.scale_y};
 }
 
 void Host::quit() {
@@ -276,6 +301,7 @@ bool Host::finish_work(int64_t limit_ms) {
 }
 
 void Host::handle(const InputEvent& ev) {
+    auto& stage = runtime_->stage;
     switch (ev.kind) {
         case InputEvent::Kind::Quit:
             quit();
@@ -284,17 +310,19 @@ void Host::handle(const InputEvent& ev) {
             runtime_->touch_pixels(ev.phase, ev.px, ev.py);
             break;
         case InputEvent::Kind::Key:
-            handle_key(ev);
+            // The focused node has the key first; what it leaves goes to the shortcuts.
+            if (!stage.key(key_event_of(ev)) && key_handler_) key_handler_(*this, ev);
+            break;
+        case InputEvent::Kind::Text:
+            stage.text(TextEvent{ev.text});
+            break;
+        case InputEvent::Kind::Editing:
+            stage.editing(EditingEvent{ev.text, ev.edit_start, ev.edit_length});
+            break;
+        case InputEvent::Kind::Redraw:
+            stage.mark_dirty();
             break;
     }
-}
-
-void Host::handle_key(const InputEvent& ev) {
-    if (ev.key == SDLK_UNKNOWN) {
-        runtime_->stage.mark_dirty();  // the window was exposed or resized
-        return;
-    }
-    if (key_handler_) key_handler_(*this, ev);
 }
 
 bool Host::shot(const std::filesystem::path& file, std::string* error) {

@@ -106,6 +106,10 @@ class Host {
     std::vector<std::string> describe_notifications() const;
 
     bool shot(const std::filesystem::path& file, std::string* error);
+    // Input from the backend, as a window gives it: a finger, keys, text, a redraw.
+    void input(const InputEvent& ev) { handle(ev); }
+    // The area the backend was last asked to take text for (content units), if text input is on.
+    std::optional<Rect> text_input_area() const;
 
     Runtime& runtime() { return *runtime_; }
     Application& app() { return *app_; }
@@ -122,13 +126,13 @@ class Host {
     // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
     void wait_once(int timeout_ms);
     void handle(const InputEvent& ev);
+    SDL_Rect to_pixels(const Rect& r) const;
     void report_broken_picture(const std::string& file, const std::string& why);
     // Decides whether this launch shows notifications: on a device that asks, by the answer for
     // the run or the one kept, and not before the user has answered.
     void settle_notification_permission();
     // The system's prompt, over the app; the answer is kept with the device's notifications.
     void ask_notification_permission();
-    void handle_key(const InputEvent& ev);
 
     HostOptions options_;
     std::unique_ptr<Backend> backend_;

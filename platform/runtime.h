@@ -84,6 +84,13 @@ class Application {
     virtual void start() = 0;
     // An app-wide state value by name, as JSON (null for "no value"); nothing when unknown.
     virtual std::optional<nlohmann::json> state(const std::string& name) const = 0;
+    // Sets an app-wide value a test may set; nothing when it was set, else what a valid name and
+    // value would be.
+    virtual std::optional<std::string> set_state(const std::string& name,
+                                                 const nlohmann::json& value) {
+        (void)value;
+        return "a state value that can be set, found " + name;
+    }
     // Runs one SQL statement on the app's database for a script, between its steps: the rows it
     // gave ("|" between columns, ";" between rows, NULL as empty), or nothing with *error saying
     // why. An app without a database says so.

@@ -12,9 +12,12 @@ using platform::Host;
 
 struct Shortcuts::Shortcut {
     std::vector<SDL_Keycode> keys;
-    const char* shown;  // the key in the help line; null: not listed there
+    const char* shown;  // the key in the help line
     const char* what;
     void (Shortcuts::*run)(Host&);
+    // Esc alone, while nothing takes typing; every other shortcut is held with Ctrl or Alt, so
+    // typing never fires one.
+    bool plain = false;
 };
 
 // Every key the simulator takes, in the order the help line lists them.
@@ -26,24 +29,40 @@ const std::vector<Shortcuts::Shortcut>& Shortcuts::table() {
         {{SDLK_r}, "R", "restart", &Shortcuts::restart},
         {{SDLK_s}, "S", "screenshot", &Shortcuts::screenshot},
         {{SDLK_g}, "G", "next device position", &Shortcuts::next_position},
-        {{SDLK_ESCAPE}, "Esc", "quit", &Shortcuts::quit},
-        {{SDLK_h, SDLK_F1}, nullptr, "this list", &Shortcuts::show_help},
+        {{SDLK_q}, "Q", "quit", &Shortcuts::quit},
+        {{SDLK_h}, "H", "this list", &Shortcuts::show_help},
+        {{SDLK_ESCAPE}, "Esc", "quit, when nothing takes typing", &Shortcuts::quit, true},
     };
     return shortcuts;
+}
+
+bool Shortcuts::held_with_modifier(uint16_t mods) {
+    // AltGr (right Alt, reported by some systems with Ctrl as well) types characters: it is no
+    // shortcut modifier.
+    if (mods & (KMOD_RALT | KMOD_MODE)) return false;
+    return (mods & (KMOD_CTRL | KMOD_LALT)) != 0;
 }
 
 void Shortcuts::handle(Host& host, const platform::InputEvent& ev) {
     for (const auto& s : table()) {
         if (std::find(s.keys.begin(), s.keys.end(), ev.key) == s.keys.end()) continue;
+        const bool typing = host.running() && host.runtime().stage.focused();
+        if (s.plain ? typing || held_with_modifier(ev.mods) : !held_with_modifier(ev.mods)) return;
         (this->*(s.run))(host);
         return;
     }
 }
 
 std::string Shortcuts::help() const {
-    std::string out = "mouse = finger";
+    std::string out = "mouse = finger; with Ctrl (or the left Alt):";
+    std::string sep = " ";
+    for (const auto& s : table()) {
+        if (s.plain) continue;
+        out += sep + s.shown + " " + s.what;
+        sep = ", ";
+    }
     for (const auto& s : table())
-        if (s.shown) out += std::string("; ") + s.shown + " " + s.what;
+        if (s.plain) out += std::string("; ") + s.shown + " " + s.what;
     return out;
 }
 

@@ -1,8 +1,11 @@
 // The simulator's keyboard shortcuts: one table of keys, each with the word the help line shows
 // and what it asks of the host (a push message, the next notification, a restart, a screenshot…).
+// They are held with Ctrl (or the left Alt) and reach the shortcuts only when the focused node
+// left them, so typing into the app never fires one; Esc quits only while nothing takes typing.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ class Shortcuts {
   private:
     struct Shortcut;
     static const std::vector<Shortcut>& table();
+    static bool held_with_modifier(uint16_t mods);
 
     void send_push(platform::Host& host);
     void next_notification(platform::Host& host);

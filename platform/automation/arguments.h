@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/utf8.h"
+
 #include "platform/automation/script.h"
 
 namespace platform {
@@ -28,9 +30,6 @@ struct Point {
     float x, y;
 };
 std::optional<Point> parse_at(std::string_view selector);
-bool valid_utf8(std::string_view text);
-// The byte offset of the first byte that is not part of valid UTF-8, or npos.
-size_t invalid_utf8_at(std::string_view text);
 // JSON text parsed when it is well formed and at most kMaxJsonDepth deep; otherwise nothing with
 // *error saying why.
 std::optional<nlohmann::json> parse_json(std::string_view text, std::string* error);

@@ -24,6 +24,7 @@ Driver::Driver(Host& host) : host_(host) {
     add_state_commands(*this);
     add_position_commands(*this);
     add_lifecycle_commands(*this);
+    add_keyboard_commands(*this);
 }
 
 void Driver::add_command(const std::string& name, Command command) {

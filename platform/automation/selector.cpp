@@ -22,6 +22,7 @@ void walk(
     Group* g = node->as_group();
     Rect inner = clip;
     if (g && g->clip) inner = clip.intersect(world.map(*g->clip));
+    if (g && g->mask) inner = inner.intersect(world.map(g->mask->area));
     auto visit_children = [&] {
         if (!g) return;
         const auto& kids = g->children();

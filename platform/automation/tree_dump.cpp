@@ -31,6 +31,7 @@ nlohmann::json Driver::dump() const {
             j["children"] = nlohmann::json::array();
             if (Group* g = n->as_group()) {
                 Rect inner = g->clip ? clip.intersect(world.map(*g->clip)) : clip;
+                if (g->mask) inner = inner.intersect(world.map(g->mask->area));
                 for (const auto& k : g->children())
                     j["children"].push_back(node_json(k, world, inner, here));
             }

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,24 @@
 namespace platform {
 
 struct InputEvent {
-    enum class Kind { Touch, Quit, Key } kind;
+    enum class Kind {
+        Touch,    // phase, px, py
+        Quit,     // the window closed, or a signal
+        Key,      // key, mods
+        Text,     // text typed (valid UTF-8)
+        Editing,  // text being composed (valid UTF-8), edit_start, edit_length
+        Redraw,   // the window was exposed or resized: draw the frame again
+    };
+    // Not explicit: {Kind::Quit} reads as the event it is.
+    InputEvent(Kind k = Kind::Touch) : kind(k) {}  // NOLINT(google-explicit-constructor)
+
+    Kind kind;
     TouchPhase phase = TouchPhase::Began;
     float px = 0, py = 0;  // device pixels
     SDL_Keycode key = 0;
     uint16_t mods = 0;
+    std::string text;
+    int edit_start = 0, edit_length = 0;
 };
 
 class Backend {
@@ -32,6 +46,11 @@ class Backend {
     virtual std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) = 0;
     virtual bool windowed() const = 0;
     virtual void set_title(const std::string&) {}
+    // Starts text input (the keyboard's text and the input method) for a field over this area of
+    // device pixels, or stops it (nothing). Text input is off when a backend starts.
+    virtual void set_text_input(const std::optional<SDL_Rect>& area) = 0;
+    // What the last set_text_input asked for.
+    virtual std::optional<SDL_Rect> text_input() const = 0;
 };
 
 // Fails (nothing, with *error set) when there is no display to open a window on.

@@ -31,6 +31,9 @@ class HeadlessBackend final : public Backend {
     SDL_Renderer* renderer() override { return renderer_; }
     void present() override { SDL_RenderPresent(renderer_); }
     bool windowed() const override { return false; }
+    // No keyboard: what was asked for is only recorded, for scripts to check.
+    void set_text_input(const std::optional<SDL_Rect>& area) override { text_input_ = area; }
+    std::optional<SDL_Rect> text_input() const override { return text_input_; }
 
     std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) override {
         std::vector<InputEvent> out;
@@ -58,6 +61,7 @@ class HeadlessBackend final : public Backend {
   private:
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
+    std::optional<SDL_Rect> text_input_;
 };
 
 }  // namespace

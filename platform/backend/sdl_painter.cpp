@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace platform {
 
@@ -115,13 +116,16 @@ SdlPainter::~SdlPainter() {
         if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : gradients_)
         if (c.texture) SDL_DestroyTexture(c.texture);
+    for (auto* cache : {&layers_, &results_})
+        for (auto& [k, c] : *cache)
+            if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : canvases_)
         if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
 SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
-    return {metrics_.origin_px_x + r.x * metrics_.scale_x,
-            metrics_.origin_px_y + r.y * metrics_.scale_y, r.w * metrics_.scale_x,
+    return {metrics_.origin_px_x + r.x * metrics_.scale_x - offset_x_,
+            metrics_.origin_px_y + r.y * metrics_.scale_y - offset_y_, r.w * metrics_.scale_x,
             r.h * metrics_.scale_y};
 }
 
@@ -129,6 +133,8 @@ void SdlPainter::frame(const Node& root) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
+    masks_.clear();
+    offset_x_ = offset_y_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     root.draw(*this, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
@@ -164,6 +170,10 @@ void SdlPainter::sweep() {
     drop_old(images_);
     drop_old(texts_);
     drop_old(gradients_);
+    drop_old(layers_);
+    drop_old(results_);
+    for (auto it = coverages_.begin(); it != coverages_.end();)
+        it = frame_ - it->second.used > kKeepFrames ? coverages_.erase(it) : std::next(it);
     drop_old(canvases_);
 }
 
@@ -311,10 +321,15 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
 }
 
 void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,
-                        const std::function<void(PixelBuffer&)>& paint, float alpha) {
+                        const std::function<void(PixelBuffer&)>& paint, float alpha,
+                        size_t max_pixels) {
     const SDL_FRect p = to_pixels(r);
-    const int w = std::max(1, static_cast<int>(std::lround(p.w)));
-    const int h = std::max(1, static_cast<int>(std::lround(p.h)));
+    float k = 1;
+    const float area = p.w * p.h;
+    if (max_pixels > 0 && area > static_cast<float>(max_pixels))
+        k = std::sqrt(static_cast<float>(max_pixels) / area);
+    const int w = std::max(1, static_cast<int>(std::lround(p.w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h * k)));
     Canvas& c = canvases_[key];
     if (c.texture && (c.w != w || c.h != h)) {
         SDL_DestroyTexture(c.texture);
@@ -363,12 +378,195 @@ void SdlPainter::push_clip(const Rect& r) {
 
 void SdlPainter::pop_clip() {
     if (!clips_.empty()) clips_.pop_back();
+    apply_clip();
+}
+
+void SdlPainter::apply_clip() {
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
     } else {
-        SDL_Rect use = clips_.back().w > 0 ? clips_.back() : SDL_Rect{-2, -2, 1, 1};
+        SDL_Rect use =
+            clips_.back().w > 0 && clips_.back().h > 0 ? clips_.back() : SDL_Rect{-2, -2, 1, 1};
         SDL_RenderSetClipRect(renderer_, &use);
     }
+}
+
+const std::vector<uint8_t>& SdlPainter::coverage(const std::string& image, int w, int h,
+                                                 MaskMode mode) {
+    auto key = std::make_tuple(image, w, h, static_cast<int>(mode));
+    auto it = coverages_.find(key);
+    if (it != coverages_.end()) {
+        it->second.used = frame_;
+        return it->second.values;
+    }
+    Coverage c;
+    c.used = frame_;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const std::string file = resolve(image);
+    std::string why;
+    SDL_Surface* loaded = load_picture(resources_ / file, &why);
+    if (!loaded && on_broken_picture) on_broken_picture(file, why);
+    SDL_Surface* s =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!s || s->w <= 0 || s->h <= 0) {
+        // A mask that cannot be read hides nothing, so what it covers is not lost from view.
+        c.values.assign(count, 255);
+    } else {
+        // Each mask pixel's value, then sampled bilinearly at the centre of each layer pixel.
+        std::vector<float> src(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                const uint32_t p = row[x];
+                const float a = static_cast<float>(p >> 24);
+                float v = a;
+                if (mode == MaskMode::Luminance) {
+                    const float lum = 0.299f * static_cast<float>((p >> 16) & 0xFF) +
+                                      0.587f * static_cast<float>((p >> 8) & 0xFF) +
+                                      0.114f * static_cast<float>(p & 0xFF);
+                    v = lum * a / 255.f;
+                }
+                src[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)] =
+                    v;
+            }
+        }
+        auto at = [&](int x, int y) {
+            x = std::clamp(x, 0, s->w - 1);
+            y = std::clamp(y, 0, s->h - 1);
+            return src[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)];
+        };
+        c.values.resize(count);
+        for (int y = 0; y < h; ++y) {
+            const float fy =
+                (static_cast<float>(y) + 0.5f) * static_cast<float>(s->h) / static_cast<float>(h) -
+                0.5f;
+            const int y0 = static_cast<int>(std::floor(fy));
+            const float ty = fy - static_cast<float>(y0);
+            for (int x = 0; x < w; ++x) {
+                const float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(s->w) /
+                                     static_cast<float>(w) -
+                                 0.5f;
+                const int x0 = static_cast<int>(std::floor(fx));
+                const float tx = fx - static_cast<float>(x0);
+                const float top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
+                const float bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
+                c.values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                    static_cast<uint8_t>(
+                        std::lround(std::clamp(top * (1 - ty) + bottom * ty, 0.f, 255.f)));
+            }
+        }
+    }
+    if (s) SDL_FreeSurface(s);
+    return coverages_.emplace(key, std::move(c)).first->second.values;
+}
+
+void SdlPainter::push_mask(const std::string& image, const Rect& r, MaskMode mode) {
+    MaskLayer m;
+    m.target = SDL_GetRenderTarget(renderer_);
+    m.offset_x = offset_x_;
+    m.offset_y = offset_y_;
+    m.clips = clips_;
+    m.image = image;
+    m.mode = mode;
+    const SDL_FRect p = to_pixels(r);
+    const int left = static_cast<int>(std::floor(p.x)), top = static_cast<int>(std::floor(p.y));
+    m.full = {left, top, static_cast<int>(std::ceil(p.x + p.w)) - left,
+              static_cast<int>(std::ceil(p.y + p.h)) - top};
+    int tw = metrics_.pixel_width, th = metrics_.pixel_height;
+    if (m.target) SDL_QueryTexture(m.target, nullptr, nullptr, &tw, &th);
+    const SDL_Rect bounds{0, 0, tw, th};
+    constexpr int kLargestMask = 8192;
+    const bool sane = m.full.w > 0 && m.full.h > 0 && m.full.w <= kLargestMask &&
+                      m.full.h <= kLargestMask && SDL_IntersectRect(&m.full, &bounds, &m.visible);
+    if (sane) {
+        auto key = std::make_tuple(m.visible.w, m.visible.h, masks_.size());
+        auto it = layers_.find(key);
+        if (it == layers_.end()) {
+            Cached c;
+            c.w = m.visible.w;
+            c.h = m.visible.h;
+            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, c.w, c.h);
+            it = layers_.emplace(key, c).first;
+        }
+        it->second.used = frame_;
+        if (it->second.texture && SDL_SetRenderTarget(renderer_, it->second.texture) == 0)
+            m.layer = &it->second;
+    }
+    masks_.push_back(m);
+    if (!m.layer) {
+        // Nothing of the group can show: draw it nowhere.
+        clips_.push_back(SDL_Rect{0, 0, 0, 0});
+        apply_clip();
+        return;
+    }
+    offset_x_ += static_cast<float>(m.visible.x);
+    offset_y_ += static_cast<float>(m.visible.y);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlPainter::pop_mask() {
+    if (masks_.empty()) return;
+    MaskLayer m = std::move(masks_.back());
+    masks_.pop_back();
+    Cached* result = nullptr;
+    if (m.layer) {
+        const int w = m.visible.w, h = m.visible.h;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               pixels.data(), w * 4) == 0;
+        auto key = std::make_tuple(w, h, masks_.size());
+        auto it = results_.find(key);
+        if (it == results_.end()) {
+            Cached c;
+            c.w = w;
+            c.h = h;
+            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            it = results_.emplace(key, c).first;
+        }
+        it->second.used = frame_;
+        if (read && it->second.texture) {
+            const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode);
+            const int dx = m.visible.x - m.full.x, dy = m.visible.y - m.full.y;
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* row = cover.data() +
+                                     static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
+                                     static_cast<size_t>(dx);
+                uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = out[x];
+                    const uint32_t a = p >> 24;
+                    const uint32_t let = (a * row[x] + 127) / 255;
+                    if (let == 0) {
+                        out[x] = 0;
+                        continue;
+                    }
+                    // The layer began transparent black, so what was blended into it carries
+                    // its alpha in its colour: take it out again before it is blended once more.
+                    auto straight = [a](uint32_t c) {
+                        return std::min<uint32_t>(255, c * 255 / a);
+                    };
+                    out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
+                             (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+                }
+            }
+            if (SDL_UpdateTexture(it->second.texture, nullptr, pixels.data(), w * 4) == 0)
+                result = &it->second;
+        }
+        SDL_SetRenderTarget(renderer_, m.target);
+    }
+    offset_x_ = m.offset_x;
+    offset_y_ = m.offset_y;
+    clips_ = std::move(m.clips);
+    apply_clip();
+    if (result) SDL_RenderCopy(renderer_, result->texture, nullptr, &m.visible);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Draws the display tree with an SDL renderer (a window's or a software one): content units are
 // mapped to device pixels by the display metrics, images take the variant for the display's scale,
 // and the letterbox bars are painted last. Textures of images and texts are cached while in use.
+// Masked groups are drawn through a layer (see push_mask).
 #pragma once
 
 #include <SDL.h>
@@ -34,9 +35,14 @@ class SdlPainter final : public Painter {
     void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                    float alpha) override;
     void canvas(uint64_t key, uint64_t version, const Rect& r,
-                const std::function<void(PixelBuffer&)>& paint, float alpha) override;
+                const std::function<void(PixelBuffer&)>& paint, float alpha,
+                size_t max_pixels) override;
     void push_clip(const Rect& r) override;
     void pop_clip() override;
+    // A masked group is drawn into a layer of the mask's size, whose pixels are then let through
+    // by the mask image (scaled smoothly to the layer) and laid onto what lies beneath.
+    void push_mask(const std::string& image, const Rect& r, MaskMode mode) override;
+    void pop_mask() override;
 
     // The file drawn for an image path: the display's variant when it exists, else the base.
     std::string resolve(const std::string& path);
@@ -57,6 +63,25 @@ class SdlPainter final : public Painter {
     void blit(Cached& c, const SDL_FRect& dst, float alpha);
     SDL_FRect to_pixels(const Rect& r) const;
     void sweep();
+    void apply_clip();
+    // How much of each pixel of a w × h mask lets through (0..255), row by row.
+    const std::vector<uint8_t>& coverage(const std::string& image, int w, int h, MaskMode mode);
+
+    // A mask being drawn: what was drawn into before it, and where its layer goes there.
+    struct MaskLayer {
+        SDL_Texture* target = nullptr;  // null: the frame
+        float offset_x = 0, offset_y = 0;
+        std::vector<SDL_Rect> clips;
+        SDL_Rect full{};     // the whole mask, in that target's pixels
+        SDL_Rect visible{};  // the part of it inside that target: the layer's size
+        std::string image;
+        MaskMode mode = MaskMode::Alpha;
+        Cached* layer = nullptr;  // null: nothing of it can show
+    };
+    struct Coverage {
+        std::vector<uint8_t> values;
+        uint64_t used = 0;
+    };
 
     SDL_Renderer* renderer_;
     DisplayMetrics metrics_;
@@ -72,6 +97,12 @@ class SdlPainter final : public Painter {
     };
     std::map<uint64_t, Canvas> canvases_;
     std::vector<SDL_Rect> clips_;
+    // While drawing into a mask's layer: where that layer's top left lies in the frame's pixels.
+    float offset_x_ = 0, offset_y_ = 0;
+    std::vector<MaskLayer> masks_;
+    // Layers and the masked results, by size and nesting depth.
+    std::map<std::tuple<int, int, size_t>, Cached> layers_, results_;
+    std::map<std::tuple<std::string, int, int, int>, Coverage> coverages_;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/display_connection.h"
+#include "platform/backend/sdl_input.h"
 
 namespace platform {
 
@@ -42,6 +43,19 @@ class WindowBackend final : public Backend {
     void present() override { SDL_RenderPresent(renderer_); }
     bool windowed() const override { return true; }
     void set_title(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
+
+    void set_text_input(const std::optional<SDL_Rect>& area) override {
+        text_input_ = area;
+        if (area) {
+            // The input method's window keeps clear of the field being typed into.
+            SDL_Rect r = *area;
+            SDL_SetTextInputRect(&r);
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    std::optional<SDL_Rect> text_input() const override { return text_input_; }
 
     std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) override {
         std::vector<InputEvent> out;
@@ -102,58 +116,14 @@ class WindowBackend final : public Backend {
     }
 
     void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
-        InputEvent ev{InputEvent::Kind::Touch};
-        switch (e.type) {
-            case SDL_QUIT:
-                out.push_back({InputEvent::Kind::Quit});
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                down_ = true;
-                ev.phase = TouchPhase::Began;
-                ev.px = static_cast<float>(e.button.x);
-                ev.py = static_cast<float>(e.button.y);
-                out.push_back(ev);
-                break;
-            case SDL_MOUSEMOTION:
-                if (!down_) break;  // a hovering mouse is no finger
-                ev.phase = TouchPhase::Moved;
-                ev.px = static_cast<float>(e.motion.x);
-                ev.py = static_cast<float>(e.motion.y);
-                out.push_back(ev);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
-                down_ = false;
-                ev.phase = TouchPhase::Ended;
-                ev.px = static_cast<float>(e.button.x);
-                ev.py = static_cast<float>(e.button.y);
-                out.push_back(ev);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                ev.kind = InputEvent::Kind::Key;
-                ev.key = e.key.keysym.sym;
-                ev.mods = e.key.keysym.mod;
-                out.push_back(ev);
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    ev.kind = InputEvent::Kind::Key;  // no key: just asks for a redraw
-                    ev.key = SDLK_UNKNOWN;
-                    out.push_back(ev);
-                }
-                break;
-            default:
-                break;
-        }
+        if (auto ev = input_.translate(e)) out.push_back(std::move(*ev));
     }
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::unique_ptr<DisplayConnection> connection_;
-    bool down_ = false;
+    SdlInput input_;
+    std::optional<SDL_Rect> text_input_;
 };
 
 }  // namespace
@@ -194,6 +164,8 @@ std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::s
     }
     // Draw in device pixels; SDL scales to the window and maps the mouse back.
     SDL_RenderSetLogicalSize(renderer, device.pixel_width, device.pixel_height);
+    // SDL starts with text input on; keys turn into text only while a field asks for it.
+    SDL_StopTextInput();
     return std::make_unique<WindowBackend>(window, renderer);
 }
 

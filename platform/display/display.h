@@ -31,7 +31,8 @@ class Display {
     std::shared_ptr<GradientRect> new_rect(float w, float h, Color fill) const {
         return new_rect(w, h, fill, fill);
     }
-    // A text; with wrap_width > 0 it breaks into lines no wider than that and is that wide.
+    // A text; with wrap_width > 0 it breaks into lines no wider than that and is that wide. Its
+    // content may be changed later with set_text.
     std::shared_ptr<Text> new_text(const std::string& text, const TextStyle& style,
                                    float wrap_width = 0) const {
         return make_text(text, style, wrap_width, false);

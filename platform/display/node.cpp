@@ -65,6 +65,7 @@ Rect Group::local_bounds() const {
 }
 
 void Group::draw(Painter& painter, const Transform& world) const {
+    if (mask) painter.push_mask(mask->image, world.map(mask->area), mask->mode);
     if (clip) painter.push_clip(world.map(*clip));
     // Copy: a child's drawing never changes the tree, but keep iteration safe all the same.
     for (const auto& c : children_) {
@@ -72,6 +73,7 @@ void Group::draw(Painter& painter, const Transform& world) const {
         c->draw(painter, world.child(c->x, c->y, c->x_scale, c->y_scale, c->alpha));
     }
     if (clip) painter.pop_clip();
+    if (mask) painter.pop_mask();
 }
 
 void Image::draw(Painter& painter, const Transform& world) const {
@@ -82,14 +84,33 @@ void GradientRect::draw(Painter& painter, const Transform& world) const {
     painter.gradient(world.map(local_bounds()), top_, bottom_, world.alpha);
 }
 
-Text::Text(std::string text, TextStyle style, std::vector<Line> lines, float line_height, float w,
-           bool embossed)
+Text::Text(std::string text, TextStyle style, float wrap_width, bool embossed,
+           TextMeasurer& measurer)
     : text_(std::move(text)),
       style_(style),
-      lines_(std::move(lines)),
-      line_height_(line_height),
-      embossed_(embossed) {
-    width = w;
+      wrap_width_(wrap_width),
+      embossed_(embossed),
+      measurer_(measurer) {
+    layout();
+}
+
+bool Text::set_text(std::string text) {
+    if (text == text_) return false;
+    text_ = std::move(text);
+    layout();
+    return true;
+}
+
+void Text::layout() {
+    lines_.clear();
+    float widest = 0;
+    for (auto& line : wrap_text(text_, style_, wrap_width_, measurer_)) {
+        const float w = measurer_.line_width(line, style_);
+        widest = std::max(widest, w);
+        lines_.push_back({std::move(line), w});
+    }
+    line_height_ = measurer_.line_height(style_);
+    width = wrap_width_ > 0 ? wrap_width_ : widest;
     height = line_height_ * static_cast<float>(std::max<size_t>(1, lines_.size()));
 }
 

@@ -1,7 +1,8 @@
 // Display objects: a tree of groups, images, gradient rectangles and texts, positioned in content
 // units. Each node has a position (of its anchor point, in its parent's coordinates), a size, an
 // anchor (0..1 of its size), a scale, an alpha and a visibility; any node may listen to touches and
-// taps. Children are drawn in order, so the last child is the frontmost.
+// taps, and the focused node to keys and text. Children are drawn in order, so the last child is
+// the frontmost.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/display/geometry.h"
+#include "platform/display/keyboard.h"
 #include "platform/display/painter.h"
 #include "platform/display/touch.h"
 
@@ -37,6 +39,13 @@ class Node : public std::enable_shared_from_this<Node> {
     // Asked when a finger that some descendant owns moves; returning true takes the touch over
     // (the descendant gets Cancelled). Scroll areas use it to scroll from a button inside them.
     std::function<bool(const TouchEvent&)> on_intercept;
+    // Keyboard input, for the node that has the focus (Stage::focus). on_key returns true when it
+    // used the key; a key it leaves goes on to the simulator's shortcuts.
+    std::function<bool(const KeyEvent&)> on_key;
+    std::function<void(const TextEvent&)> on_text;
+    std::function<void(const EditingEvent&)> on_editing;
+    // Told when the node gains (true) or loses (false) the focus.
+    std::function<void(bool focused)> on_focus;
 
     virtual std::string_view type() const = 0;
     virtual std::optional<std::string> text_value() const { return std::nullopt; }
@@ -102,6 +111,8 @@ class Group : public Node {
     Rect local_bounds() const override;
     // Children are drawn and hit only inside this rectangle of the group's coordinates.
     std::optional<Rect> clip;
+    // Children are drawn through this mask, and hit only inside its area.
+    std::optional<Mask> mask;
 
   private:
     std::vector<NodePtr> children_;
@@ -135,25 +146,37 @@ class GradientRect : public Node {
     Color top_, bottom_;
 };
 
+// A text in one style, broken into lines no wider than its wrap width (0: only at line breaks) and
+// sized to them. Its content may change after it is made: set_text measures and wraps it again,
+// keeping its position and anchor (a centred clock stays centred), and it draws the new content.
 class Text : public Node {
   public:
-    struct Line {
-        std::string text;
-        float width;
-    };
-    Text(std::string text, TextStyle style, std::vector<Line> lines, float line_height, float w,
-         bool embossed);
+    Text(std::string text, TextStyle style, float wrap_width, bool embossed,
+         TextMeasurer& measurer);
     std::string_view type() const override { return embossed_ ? "embossed-text" : "text"; }
     std::optional<std::string> text_value() const override { return text_; }
     void draw(Painter& painter, const Transform& world) const override;
     const TextStyle& style() const { return style_; }
+    const std::string& text() const { return text_; }
+    size_t line_count() const { return lines_.size(); }
+
+    // New content, measured and wrapped as when the text was made. Returns true when it changed.
+    bool set_text(std::string text);
 
   private:
+    struct Line {
+        std::string text;
+        float width;
+    };
+    void layout();
+
     std::string text_;
     TextStyle style_;
-    std::vector<Line> lines_;
-    float line_height_;
+    float wrap_width_;
     bool embossed_;
+    TextMeasurer& measurer_;
+    std::vector<Line> lines_;
+    float line_height_ = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // maps them to device pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,18 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
 };
 
+// How a mask image lets through what is drawn under it: by its alpha (transparent hides), or by
+// its luminance (black hides, white shows; its transparent parts hide too).
+enum class MaskMode { Alpha, Luminance };
+
+// A mask over a group: the image stretched over area (in the group's coordinates); what the group
+// draws shows only where the mask lets it through, and nothing shows outside area.
+struct Mask {
+    std::string image;
+    Rect area;
+    MaskMode mode = MaskMode::Alpha;
+};
+
 // Pixels a node paints itself: 0xAARRGGBB words, pitch words from one row to the next.
 struct PixelBuffer {
     uint32_t* pixels = nullptr;
@@ -36,13 +49,18 @@ class Painter {
     // One line of text drawn into r (its height is one line of the style's font, scaled).
     virtual void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                            float alpha) = 0;
-    // A picture its node paints in software at the device pixels r covers. The painter keeps it
-    // for the node (key, unique among live nodes) and calls paint again only when version or the
-    // pixel size changed; paint must fill every pixel it is given.
+    // A picture its node paints in software at the device pixels r covers, or at fewer when that
+    // would be more than max_pixels (0: no limit), the picture then drawn scaled up. The painter
+    // keeps it for the node (key, unique among live nodes) and calls paint again only when
+    // version or the pixel size changed; paint must fill every pixel it is given.
     virtual void canvas(uint64_t key, uint64_t version, const Rect& r,
-                        const std::function<void(PixelBuffer&)>& paint, float alpha) = 0;
+                        const std::function<void(PixelBuffer&)>& paint, float alpha,
+                        size_t max_pixels) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
+    // What is drawn until the matching pop_mask is masked by the image stretched over r.
+    virtual void push_mask(const std::string& image, const Rect& r, MaskMode mode) = 0;
+    virtual void pop_mask() = 0;
 };
 
 // Measures text in content units; the display needs it to size text objects when they are made.

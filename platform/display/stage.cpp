@@ -33,6 +33,7 @@ void hits_in(const NodePtr& node, const Transform& parent, float x, float y, Lis
     Transform world = parent.child(node->x, node->y, node->x_scale, node->y_scale, node->alpha);
     if (Group* g = node->as_group()) {
         if (g->clip && !world.map(*g->clip).contains(x, y)) return;
+        if (g->mask && !world.map(g->mask->area).contains(x, y)) return;
         const auto& kids = g->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) hits_in(*it, world, x, y, what, out);
     }
@@ -150,6 +151,59 @@ void Stage::cancel_touch(int64_t time_ms) {
 
 void Stage::review_touch() {
     if (down_ && !touch_can_act()) cancel_touch(last_time_ms_);
+    auto f = focused_.lock();
+    if (f && !on_stage(*f)) focus(nullptr);
+    if (!f && text_input_) stop_text_input();
+}
+
+void Stage::focus(const NodePtr& node) {
+    auto old = focused_.lock();
+    if (old == node && old) return;
+    stop_text_input();
+    focused_ = node;
+    mark_dirty();
+    if (old && old->on_focus) old->on_focus(false);
+    if (node && node->on_focus && focused_.lock() == node) node->on_focus(true);
+}
+
+NodePtr Stage::focused() const {
+    auto f = focused_.lock();
+    return f && on_stage(*f) ? f : nullptr;
+}
+
+bool Stage::key(const KeyEvent& ev) {
+    auto f = focused();
+    if (!f || !f->on_key) return false;
+    mark_dirty();
+    return f->on_key(ev);
+}
+
+bool Stage::text(const TextEvent& ev) {
+    auto f = focused();
+    if (!f || !f->on_text) return false;
+    mark_dirty();
+    f->on_text(ev);
+    return true;
+}
+
+bool Stage::editing(const EditingEvent& ev) {
+    auto f = focused();
+    if (!f || !f->on_editing) return false;
+    mark_dirty();
+    f->on_editing(ev);
+    return true;
+}
+
+void Stage::start_text_input(const Rect& area) {
+    if (!focused()) return;
+    text_input_ = area;
+    if (on_text_input) on_text_input(text_input_);
+}
+
+void Stage::stop_text_input() {
+    if (!text_input_) return;
+    text_input_.reset();
+    if (on_text_input) on_text_input(text_input_);
 }
 
 void Stage::touch(TouchPhase phase, float x, float y, int64_t time_ms) {

@@ -1,10 +1,11 @@
 // The stage: the root of the display tree, in layers (screens, the overlay, what lies in front of
-// every screen, alerts, the device's own banners), and the dispatch of touches and taps to the
-// frontmost node that takes them.
+// every screen, alerts, the device's own banners), the dispatch of touches and taps to the
+// frontmost node that takes them, and the keyboard focus.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/display/node.h"
@@ -34,9 +35,31 @@ class Stage {
     // gets Cancelled and the rest of the touch acts on nothing, taps included.
     void touch(TouchPhase phase, float x, float y, int64_t time_ms);
     bool touch_in_progress() const { return down_; }
-    // Cancels the touch in progress now if it can no longer act (see touch); the host calls it
-    // after each event, so a button that lost its touch stops looking pressed at once.
+    // Cancels the touch in progress now if it can no longer act (see touch), and takes the focus
+    // from a node no longer shown; the host calls it after each event, so a button that lost its
+    // touch stops looking pressed at once.
     void review_touch();
+
+    // The keyboard focus: the node that receives keys, text and compositions. Focusing another
+    // node (or nothing) tells the old one on_focus(false), the new one on_focus(true), and ends
+    // any text input; a focused node that is no longer shown loses the focus at the next review.
+    void focus(const NodePtr& node);
+    void blur() { focus(nullptr); }
+    NodePtr focused() const;
+    // To the focused node; false when there is none or it did not use the key.
+    bool key(const KeyEvent& ev);
+    bool text(const TextEvent& ev);
+    bool editing(const EditingEvent& ev);
+
+    // Asks the device for its keyboard (and input method) while the focused node takes text; the
+    // area (content units) is what is being typed into, which the input method keeps clear.
+    // Ignored without a focused node; ends when the focus moves or goes.
+    void start_text_input(const Rect& area);
+    void stop_text_input();
+    const std::optional<Rect>& text_input_area() const { return text_input_; }
+    // Told each time text input starts (with its area) or stops (nothing): the host passes it on
+    // to the backend.
+    std::function<void(const std::optional<Rect>& area)> on_text_input;
 
     // The frontmost shown node under (x, y) that wants touches or taps.
     std::shared_ptr<Node> hit(float x, float y, bool taps) const;
@@ -60,6 +83,8 @@ class Stage {
     void cancel_touch(int64_t time_ms);
 
     std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_, system_;
+    std::weak_ptr<Node> focused_;
+    std::optional<Rect> text_input_;
     std::weak_ptr<Node> owner_;
     // For a touch nobody took: the frontmost tap listener where it came down.
     std::weak_ptr<Node> tap_anchor_;

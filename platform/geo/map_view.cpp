@@ -163,8 +163,11 @@ void MapView::nearest_address(LatLon position, std::function<void(const AddressA
 void MapView::draw(Painter& painter, const Transform& world) const {
     const Rect r = world.map(local_bounds());
     if (r.empty()) return;
+    // While it moves the map is painted at fewer pixels on large screens, to keep the frames
+    // coming; at rest it is painted sharp again.
     painter.canvas(
-        key_, version_, r, [this](PixelBuffer& b) { paint(b); }, world.alpha);
+        key_, version_, r, [this](PixelBuffer& b) { paint(b); }, world.alpha,
+        moving_ ? kMovingPixels : 0);
 }
 
 void MapView::paint(PixelBuffer& b) const {

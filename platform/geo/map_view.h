@@ -25,6 +25,8 @@ enum class MapType { Standard };
 class MapView final : public Node {
   public:
     static constexpr int64_t kMoveMs = 600;
+    // The most pixels a frame of a move is painted at.
+    static constexpr size_t kMovingPixels = 320 * 1000;
     // What a new map shows until it is told otherwise.
     static constexpr Span kDefaultSpan{8, 8};
 

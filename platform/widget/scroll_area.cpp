@@ -36,8 +36,8 @@ float ScrollArea::max_scroll() const {
     return std::max(0.f, b.bottom() - height);
 }
 
-void ScrollArea::scroll_to(float y) {
-    scroller_.move_to(-y);
+void ScrollArea::scroll_to(float to) {
+    scroller_.move_to(-to);
 }
 
 void ScrollArea::begin(const TouchEvent& ev) {

@@ -30,7 +30,7 @@ class ScrollArea : public Group {
     std::function<void(const ScrollEvent&)> listener;
 
     float scroll_y() const { return -content_->y; }  // how far down the content has moved
-    void scroll_to(float y);
+    void scroll_to(float to);
     Scroller& scroller() { return scroller_; }
 
   private:

@@ -29,8 +29,12 @@ class MemoryPainter final : public platform::Painter {
                    float) override {}
     void push_clip(const platform::Rect&) override {}
     void pop_clip() override {}
+    void push_mask(const std::string&, const platform::Rect&, platform::MaskMode) override {}
+    void pop_mask() override {}
     void canvas(uint64_t key, uint64_t version, const platform::Rect& r,
-                const std::function<void(platform::PixelBuffer&)>& paint, float) override {
+                const std::function<void(platform::PixelBuffer&)>& paint, float,
+                size_t max_pixels) override {
+        last_max_pixels = max_pixels;
         const int w = static_cast<int>(r.w * 2), h = static_cast<int>(r.h * 2);
         auto& c = canvases[key];
         if (c.version == version && c.w == w && c.h == h && c.painted) return;
@@ -48,6 +52,7 @@ class MemoryPainter final : public platform::Painter {
     };
     std::map<uint64_t, Canvas> canvases;
     int paints = 0;
+    size_t last_max_pixels = 0;
 
     const Canvas& only() const { return canvases.begin()->second; }
     uint32_t at(int x, int y) const {
@@ -143,6 +148,8 @@ TEST_F(Map, AnAnimatedMoveEndsExactlyOnTheRegionAskedFor) {
     EXPECT_TRUE(map->moving());
     EXPECT_NEAR(map->region().center.lat, 45.4642, 1e-9);  // where it is going
     advance(MapView::kMoveMs / 2);
+    draw();
+    EXPECT_EQ(painter.last_max_pixels, MapView::kMovingPixels);  // coarser while it moves
     const Camera half = map->camera();
     const Camera end = fit(milan, 300, 220);
     EXPECT_TRUE(map->moving());
@@ -152,6 +159,8 @@ TEST_F(Map, AnAnimatedMoveEndsExactlyOnTheRegionAskedFor) {
     EXPECT_DOUBLE_EQ(map->camera().scale, end.scale);
     EXPECT_DOUBLE_EQ(map->camera().center.x, end.center.x);
     EXPECT_FALSE(loop.animating());
+    draw();
+    EXPECT_EQ(painter.last_max_pixels, 0u);  // sharp at rest
 }
 
 TEST_F(Map, ANewerMoveTakesOverFromOneUnderWay) {

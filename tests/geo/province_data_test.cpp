@@ -2,6 +2,7 @@
 // it refuses whole, saying why, without crashing or running out of bounds.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 
@@ -182,6 +183,56 @@ TEST(ProvinceData, TheLimitsBoundSizeFeaturesAndVertices) {
     EXPECT_TRUE(decode_provinces(one, &error, short_of_corners)) << error;
     EXPECT_FALSE(decode_provinces(two, &error, short_of_corners));
     EXPECT_EQ(error, "too many vertices");
+}
+
+}  // namespace
+}  // namespace geo_test
+
+namespace geo_test {
+namespace {
+
+// Seeded damage to a small good file: bytes changed, cut, doubled and moved. Whatever comes of it,
+// the decoder answers (a set or a reason) without a sanitizer report, and what it accepts can be
+// looked up.
+TEST(ProvinceData, DamagedFilesNeverCrashTheDecoder) {
+    const std::string good = collection(
+        feature(kProps, R"({"type":"MultiPolygon","coordinates":[[[[0,0],[2,0],[2,2],[0,2],[0,0]],)"
+                        R"([[0.5,0.5],[0.5,1],[1,1],[0.5,0.5]]],[[[3,3],[4,3],[4,4],[3,3]]]]})") +
+        "," + feature(R"({"province":"BB","region":"Beta"})", kSquare));
+    std::mt19937 rng(2024);
+    const std::string alphabet = "{}[],:\"0123456789.-eE tfnul\\";
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !bytes.empty(); ++e) {
+            const size_t at = rng() % bytes.size();
+            switch (rng() % 4) {
+                case 0:
+                    bytes[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    bytes.erase(at, 1 + rng() % 8);
+                    break;
+                case 2:
+                    bytes.insert(at, bytes.substr(at, 1 + rng() % 16));
+                    break;
+                default:
+                    bytes.resize(at);
+                    break;
+            }
+        }
+        std::string error;
+        auto set = decode_provinces(bytes, &error);
+        if (!set) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++accepted;
+        platform::geo::ReverseGeocoder g(std::move(*set), "X", "XX");
+        for (double v : {0.25, 1.5, 3.5, 10.0}) (void)g.lookup({v, v});
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace

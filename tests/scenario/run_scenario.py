@@ -35,15 +35,27 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
   #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
   #! exit N                              the app's exit status (default 0)
+  #! pollen-server MODE                  the pollen service is tests/fixture/pollen_fixture.py in
+                                        that mode ("refused": its port where nothing listens);
+                                        the settings point the app at it
+  #! each-pollen-server A B C            run the whole scenario once for each of these modes
+  #! pollen-service [YYYY-MM-DD]          the real stand-in service (build/respirello-pollini) on a
+                                        free port, reporting for that date
+  #! requests PATH PATH …                after the run: the request paths the fixture received,
+                                        the key written <key>
+  #! setting NAME=VALUE                  the settings file with this value (the shipped ones else)
+  #! output-lacks TEXT                   the app's output (stdout and stderr) never holds TEXT
   #! stderr TEXT                         the app's error output holds TEXT (with "#! exit 1", the
                                         failure a script must report)
 
 The time zone is the --tz of "args" (default Europe/Rome, passed to the app as --tz). Any report of
 a sanitizer in the app's output fails the scenario whatever the exit status, so a script expected
-to fail cannot hide undefined behaviour or a leak.
+to fail cannot hide undefined behaviour or a leak. Every run checks too that the app's output never
+holds the shipped pollen service key.
 """
 import argparse
 import datetime
+import json
 import zoneinfo
 import glob
 import os
@@ -53,6 +65,10 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "..", "fixture", "pollen_fixture.py")
 
 
 def fail(msg):
@@ -235,7 +251,17 @@ class HeldLock:
             self.db.close()
 
 
-def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=()):
+def shipped_key(build):
+    """The pollen service key of the settings beside the app ("" when there are none)."""
+    try:
+        with open(os.path.join(build, "settings.json")) as f:
+            return json.load(f).get("chiave_servizio_pollini", "")
+    except (OSError, ValueError):
+        return ""
+
+
+def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=(),
+           lacks=()):
     cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
            "--script", script] + extra
     if "--tz" not in extra:
@@ -248,6 +274,11 @@ def launch(app, script, data, resources, work, extra, expected_exit, expected_st
         sys.stdout.write(out)
         sys.stderr.write(err)
         fail("%s: a sanitizer reported a fault (exit status %d)" % (name, run.returncode))
+    for text in [shipped_key(os.path.dirname(app))] + list(lacks):
+        if text and (text in out or text in err):
+            sys.stdout.write(out)
+            sys.stderr.write(err)
+            fail("%s: the app's output holds %r" % (name, text))
     if run.returncode != expected_exit:
         sys.stdout.write(out)
         sys.stderr.write(err)
@@ -310,18 +341,82 @@ def main():
     # Fixtures with arguments are set apart by "|".
     variants = [[v.strip() for v in rest.split("|")] if "|" in rest else rest.split()
                 for kind, rest in steps if kind == "each-fixture"]
+    servers = [rest.split() for kind, rest in steps if kind == "each-pollen-server"]
     if variants:
         for fixture in variants[0]:
             print("scenario: with fixture " + fixture)
             run_once(app, script, steps + [("fixture", fixture)])
+    elif servers:
+        for mode in servers[0]:
+            print("scenario: with pollen server " + mode)
+            run_once(app, script, steps + [("pollen-server", mode)])
     else:
         run_once(app, script, steps)
+
+
+class FixtureServer:
+    """tests/fixture/pollen_fixture.py in one mode, with the request targets it reports."""
+
+    def __init__(self, mode, key):
+        fixture_mode = "good" if mode == "refused" else mode
+        self.proc = subprocess.Popen(
+            [sys.executable, FIXTURE, "--mode", fixture_mode, "--key", key,
+             "--stall-seconds", "5", "--slow-ms", "300"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        first, second = self.proc.stdout.readline().strip(), self.proc.stdout.readline().strip()
+        listening = re.match(r"listening on (http://127\.0\.0\.1:\d+)$", first)
+        refusing = re.match(r"refusing on (http://127\.0\.0\.1:\d+)$", second)
+        if not listening or not refusing:
+            self.proc.kill()
+            fail("the pollen fixture did not start: %s %s" % (first, second))
+        self.url = (refusing if mode == "refused" else listening).group(1)
+        self.requests = []
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.proc.stdout:
+            words = line.split()
+            if len(words) == 3 and words[0] == "request":
+                self.requests.append(words[2])
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.reader.join(timeout=5)
+
+
+def start_service(build, today):
+    """The real stand-in service on a free port; returns the process and its address."""
+    cmd = [os.path.join(build, "respirello-pollini"), "--port", "0"]
+    if today:
+        cmd += ["--today", today]
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    line = proc.stdout.readline().strip()
+    m = re.match(r"listening on (http://127\.0\.0\.1:\d+)$", line)
+    if not m:
+        proc.kill()
+        fail("the pollen service did not start: " + line)
+    # Its access lines are read on, so that it never blocks on a full pipe.
+    threading.Thread(target=proc.stdout.read, daemon=True).start()
+    return proc, m.group(1)
+
+
+def write_settings(build, resources, overrides):
+    with open(os.path.join(build, "settings.json")) as f:
+        settings = json.load(f)
+    settings.update(overrides)
+    path = os.path.join(resources, "settings.json")
+    os.remove(path)
+    with open(path, "w") as f:
+        json.dump(settings, f)
 
 
 def run_once(app, script, steps):
     build = os.path.dirname(os.path.abspath(app))
 
     work = tempfile.mkdtemp(prefix="respirello-scenario-")
+    server = service = None
     try:
         data = os.path.join(work, "device")
         os.makedirs(data)
@@ -352,9 +447,23 @@ def run_once(app, script, steps):
                     lock_now = words[0]
                 else:
                     fail("#! hold-lock takes a lock and maybe 'later', found " + rest)
+        overrides = {}
+        for kind, rest in steps:
+            if kind == "pollen-server":
+                server = FixtureServer(rest, shipped_key(build))
+                overrides["url_servizio_pollini"] = server.url
+            elif kind == "pollen-service":
+                service, overrides["url_servizio_pollini"] = start_service(build, rest)
+            elif kind == "setting":
+                name, _, value = rest.partition("=")
+                overrides[name] = value
+        if overrides:
+            write_settings(build, resources, overrides)
+        lacks = [rest for kind, rest in steps if kind == "output-lacks"]
         before = snapshot(data)
         with HeldLock(data, lock_now):
-            launch(app, script, data, resources, work, extra, expected_exit, expected_stderr)
+            launch(app, script, data, resources, work, extra, expected_exit, expected_stderr,
+                   lacks)
         for kind, rest in steps:
             if kind == "then":
                 words = rest.split()
@@ -362,7 +471,9 @@ def run_once(app, script, steps):
                     fail("#! then needs a script")
                 later = os.path.join(os.path.dirname(script), words[0])
                 with HeldLock(data, lock_later):
-                    launch(app, later, data, resources, work, words[1:], 0)
+                    launch(app, later, data, resources, work, words[1:], 0, lacks=lacks)
+        if server:
+            server.stop()  # every request it saw is read
         for kind, rest in steps:
             if kind == "db":
                 sql, _, want = rest.partition("=>")
@@ -372,6 +483,12 @@ def run_once(app, script, steps):
                 got = rows_text(path, sql.strip())
                 if got != want.strip():
                     fail("%s: expected %r, found %r" % (sql.strip(), want.strip(), got))
+            elif kind == "requests":
+                if not server:
+                    fail("#! requests needs a #! pollen-server")
+                want = rest.split()
+                if server.requests != want:
+                    fail("expected the requests %r, found %r" % (want, server.requests))
             elif kind in ("exists", "missing"):
                 found = glob.glob(os.path.join(data, rest))
                 if kind == "exists" and not found:
@@ -389,6 +506,11 @@ def run_once(app, script, steps):
                 file, x, y, want = rest.split()
                 probe(os.path.join(work, file), int(x), int(y), want)
     finally:
+        if server:
+            server.stop()
+        if service:
+            service.terminate()
+            service.wait(timeout=10)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -78,7 +78,9 @@ TEST_P(ButtonCases, ClicksAndLooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Button, ButtonCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(Button, DisabledTakesTheTouchButNeitherPressesNorClicks) {
     auto node = std::make_shared<GradientRect>(100, 40, Color{}, Color{});

@@ -58,10 +58,13 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, GoodValuesLoad) {
     std::string error;
     auto s = load(R"({"push_app_id": "5b0c7d2e-8a41-4f3b-9c6d-2e7f1a9b3c45",
-                      "push_sender_id": "418236590127"})",
+                      "push_sender_id": "418236590127",
+                      "url_servizio_pollini": "http://127.0.0.1:8095",
+                      "chiave_servizio_pollini": "45fc6e993c590c519075d3a7b4e4479c"})",
                   &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->get("push_sender_id"), "418236590127");
+    EXPECT_EQ(s->get("url_servizio_pollini"), "http://127.0.0.1:8095");
 }
 
 TEST_F(SettingsFile, AMalformedValueNamesTheSettingButNeverShowsIt) {
@@ -81,6 +84,15 @@ TEST_F(SettingsFile, AMalformedValueNamesTheSettingButNeverShowsIt) {
          "push_sender_id", "418236590127"},
         {R"({"push_app_id": "5b0c7d2e-8a41-4f3b-9c6d-2e7f1a9b3c45"})", "push_sender_id",
          "5b0c7d2e"},
+        // The pollen service's key: a near miss is named, never shown.
+        {R"({"push_app_id": "5b0c7d2e-8a41-4f3b-9c6d-2e7f1a9b3c45", "push_sender_id": "418236590127",
+             "url_servizio_pollini": "http://127.0.0.1:8095",
+             "chiave_servizio_pollini": "45fc6e993c590c519075d3a7b4e4479C"})",
+         "chiave_servizio_pollini", "4479C"},
+        {R"({"push_app_id": "5b0c7d2e-8a41-4f3b-9c6d-2e7f1a9b3c45", "push_sender_id": "418236590127",
+             "url_servizio_pollini": "http://127.0.0.1:8095/SECRET/",
+             "chiave_servizio_pollini": "45fc6e993c590c519075d3a7b4e4479c"})",
+         "url_servizio_pollini", "SECRET"},
     };
     for (const auto& c : cases) {
         std::string error;

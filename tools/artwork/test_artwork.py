@@ -435,6 +435,7 @@ class TextsThatGrowTooLong(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn(picture, result.stderr)
         self.assertFalse((self.out / f"{picture}.jpg").exists())
+        self.assertIn(picture, result.stderr)
 
     def test_future_risk_page(self):
         self.grow("rischio_1.md", "Anche quando ti senti bene")
@@ -448,8 +449,33 @@ class TextsThatGrowTooLong(unittest.TestCase):
         self.grow("presentazione.md", "Imposta fino a")
         self.assert_refused("presentazione")
 
+    def test_short_texts(self):
+        # a label of content/*.txt made longer: the picture that shows it is refused
+        longer = " e questa frase in più la rende troppo lunga per lo spazio che le resta" * 2
+        for name, key, picture in (("autovalutazione.txt", "domanda.3", "dom_3@2"),
+                                   ("autovalutazione.txt", "domanda.5", "dom_5"),
+                                   ("autovalutazione.txt", "dettaglio.6.b", "dom_6@3"),
+                                   ("autovalutazione.txt", "zona.rossa.testo", "zona_rossa@3"),
+                                   ("pollini.txt", "bollettino.legenda", "Regioni"),
+                                   ("pollini.txt", "modalita.manuale.nota", "mod_selezione@2"),
+                                   ("pollini.txt", "mappa.invito", "REGIONI_nuova")):
+            with self.subTest(text=key):
+                path = self.sources / "content" / name
+                original = path.read_text(encoding="utf-8")
+                lines = original.splitlines()
+                hits = [i for i, line in enumerate(lines) if line.startswith(key + ":")]
+                self.assertEqual(len(hits), 1, key)
+                lines[hits[0]] += longer
+                path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+                try:
+                    self.assert_refused(picture)
+                finally:
+                    path.write_text(original, encoding="utf-8")
+
     def test_unchanged_sources_are_accepted(self):
-        result = run_generator(self.out, "--sources", str(self.sources), "--only", "valuta@3", "informativa")
+        result = run_generator(self.out, "--sources", str(self.sources), "--only", "valuta@3", "informativa",
+                               "dom_3@2", "dom_5", "dom_6@3", "zona_rossa@3", "Regioni", "mod_selezione@2",
+                               "REGIONI_nuova")
         self.assertEqual(result.returncode, 0, result.stderr)
 
 

@@ -16,11 +16,13 @@ void add_alert_commands(Driver& d);
 // expect-pending, expect-notification, notifications, deliver-next, set-badge, expect-badge,
 // push, try deliver-next
 void add_notification_commands(Driver& d);
-// expect-state, sql, expect-sql, shot, dump, reset-frame-times
+// expect-state, set-state, sql, expect-sql, shot, dump, reset-frame-times
 void add_state_commands(Driver& d);
 // location, location-error, geocode-error
 void add_position_commands(Driver& d);
-// wait, advance, wait-idle, restart, quit
+// wait, advance, wait-idle, show, restart, quit
 void add_lifecycle_commands(Driver& d);
+// key, type, expect-focus, expect-text-input
+void add_keyboard_commands(Driver& d);
 
 }  // namespace platform

@@ -69,6 +69,15 @@ void add_lifecycle_commands(Driver& d) {
             return "a closed time that keeps the clock before the year 10000, found " + l.args[0];
         return std::nullopt;
     });
+    // As --open does: the named screen is shown as a screen's handler would ask, after a script has
+    // set the state it needs (set-state sigla_regione "LOM", then show manuale).
+    d.add_command("show", 1, [&host](const ScriptLine& l) -> Result {
+        if (!host.runtime().scenes.available(l.args[0]))
+            return "the name of a screen that can be shown, found " + l.args[0];
+        host.runtime().scenes.show(l.args[0]);
+        host.settle();
+        return std::nullopt;
+    });
     d.add_command("quit", 0, [&d](const ScriptLine&) -> Result {
         d.request_quit();
         return std::nullopt;

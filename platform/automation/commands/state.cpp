@@ -1,5 +1,5 @@
-// State commands: the app's named values, and what a run leaves for a person (screenshots, the
-// display tree, frame times).
+// State commands: the app's named values (read, and set where a test may), and what a run leaves
+// for a person (screenshots, the display tree, frame times).
 #include <algorithm>
 #include <fstream>
 
@@ -9,16 +9,25 @@
 
 namespace platform {
 
+namespace {
+
+// What follows the line's first argument (a state's name): its JSON value as written.
+std::string text_after_name(const ScriptLine& l) {
+    std::string rest = l.rest;
+    size_t name_end = rest.find_first_not_of(" \t");
+    rest = name_end == std::string::npos ? "" : rest.substr(name_end);
+    return rest.substr(std::min(rest.size(), l.args[0].size()));
+}
+
+}  // namespace
+
 void add_state_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
     d.add_command("expect-state", [&host](const ScriptLine& l) -> Result {
         if (l.args.empty()) return std::string("a state name and a JSON value for expect-state");
-        std::string rest = l.rest;
-        size_t name_end = rest.find_first_not_of(" \t");
-        rest = name_end == std::string::npos ? "" : rest.substr(name_end);
-        rest = rest.substr(std::min(rest.size(), l.args[0].size()));
+        const std::string rest = text_after_name(l);
         std::string error;
         auto want = parse_json(rest, &error);
         if (!want) return error + " after " + l.args[0];
@@ -39,6 +48,16 @@ void add_state_commands(Driver& d) {
         auto rows = host.app().run_sql(l.args[0], &error);
         if (!rows) return "the query to run, found " + error;
         if (*rows != l.args[1]) return "rows " + quote(l.args[1]) + ", found " + quote(*rows);
+        return std::nullopt;
+    });
+    d.add_command("set-state", [&host](const ScriptLine& l) -> Result {
+        if (l.args.empty()) return std::string("a state name and a JSON value for set-state");
+        const std::string rest = text_after_name(l);
+        std::string error;
+        auto value = parse_json(rest, &error);
+        if (!value) return error + " after " + l.args[0];
+        if (auto refused = host.app().set_state(l.args[0], *value)) return *refused;
+        host.settle();
         return std::nullopt;
     });
     d.add_command("shot", 1, [&host](const ScriptLine& l) -> Result {

@@ -95,7 +95,7 @@ def self_assessment() -> list:
     for number in range(1, 7):
         for name, height in question_pictures(number):
             pics.append(Picture(name, "jpg", (320, height), P(draw_domanda, number=number),
-                                question_zone(height)))
+                                question_zone(height, number)))
     zone = CFG.raw["zone"]
     for key in ("verde", "gialla", "rossa"):
         pics.append(Picture(f"zona_{key}@3", "jpg", tuple(zone["size"]), P(draw_zona, zone=key),

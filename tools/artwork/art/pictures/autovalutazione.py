@@ -26,9 +26,13 @@ def answer_rows(height: float) -> list:
     return [y * height / REFERENCE_HEIGHT for y in CFG.raw["domande"]["answers"]]
 
 
-def question_zone(height: float) -> tuple:
-    """Rows every text of a question picture must stay in."""
-    top, bottom = CFG.raw["domande"]["safe"]
+def question_zone(height: float, number: int) -> tuple:
+    """Rows every text of a question picture must stay in; on question 5 the yes and
+    no buttons lie below question5_free."""
+    look = CFG.raw["domande"]
+    top, bottom = look["safe"]
+    if number == 5:
+        bottom = look["question5_free"]
     return (top * height / REFERENCE_HEIGHT, bottom * height / REFERENCE_HEIGHT)
 
 

@@ -200,6 +200,8 @@ def draw_modes(cv: Canvas):
         width_here = width - 44
         h = len(wrap(runs_of(text), name_st, width_here)) * name_st.line + 4 + \
             len(wrap(runs_of(sub), note_st, width_here)) * note_st.line
+        if h > bottom - top - 12:
+            raise ArtError(f"{cv.name}: the texts of the {key} mode do not fit their card; shorten them")
         y = (top + bottom) / 2 - h / 2
         y = paragraph(cv, text, name_st, tx, y, width_here)
         paragraph(cv, sub, note_st, tx, y + 4, width_here)

@@ -1,0 +1,170 @@
+// The pollen board's build, refresh passes and leaving.
+#include "pollen/board_screen.h"
+
+#include "appkit/frame.h"
+#include "platform/widget/scroll_area.h"
+#include "pollen/client.h"
+#include "pollen/row_pass.h"
+
+namespace pollen {
+
+using namespace platform;
+
+namespace {
+
+constexpr float kBarHeight = 60;
+constexpr float kContentHeight = 568;
+constexpr float kDotSize = 20;
+constexpr float kSignSize = 25;
+constexpr int64_t kPassIntervalMs = 250;
+constexpr int kPasses = 3;
+constexpr appkit::ButtonPlace kBoardBack{5, 4, 60, 50};
+
+// The three title lines: centre y, bold size.
+struct Line {
+    float centre_y;
+    float size;
+};
+constexpr std::array<Line, 3> kLines = {{{12, 16}, {30, 14}, {48, 13}}};
+
+}  // namespace
+
+BoardScreen::~BoardScreen() {
+    stop();
+}
+
+void BoardScreen::build(Group& view) {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
+    view_ = &view;
+
+    // 1. The scroll area, the table's artwork and the 77 row images, all hidden.
+    auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
+                                                        d.content_height() - 40));
+    scroll->id = "scroll";
+    scroll->set_top_left(0, 0);
+    scroll->listener = [this](const ScrollEvent& ev) {
+        switch (ev.kind) {
+            case ScrollEvent::Kind::Began:
+                ctx_.print("Began");
+                break;
+            case ScrollEvent::Kind::Moved:
+                ctx_.print("Moved");
+                break;
+            case ScrollEvent::Kind::Ended:
+                ctx_.print("Ended");
+                break;
+            case ScrollEvent::Kind::LimitReached:
+                ctx_.print("Limite raggiunto: " + ev.direction);
+                break;
+        }
+    };
+    auto& content = scroll->content();
+    auto table = content.add(d.new_image("assets/Regioni.jpg", d.content_width(), kContentHeight));
+    table->id = "Regioni";
+    table->set_top_left(0, 0);
+    auto image = [&](const std::string& path, const std::string& id, float size, float centre_x,
+                     float top) {
+        auto img = content.add(d.new_image(path, size, size));
+        img->id = id;
+        img->set_top_left(centre_x - size / 2, top);
+        img->visible = false;
+        return img;
+    };
+    for (size_t k = 0; k < appkit::kTaxa; ++k) {
+        const std::string taxon = appkit::kTaxonNames[k];
+        auto& row = rows_[k];
+        for (size_t c = 0; c < kDotCentres.size(); ++c)
+            row.dots[c] = image("assets/pallino.png", taxon + "_" + std::to_string(c), kDotSize,
+                                kDotCentres[c], kRowTops[k]);
+        row.rising =
+            image("assets/freccia_su.png", taxon + "_su", kSignSize, kSignCentre, kRowTops[k]);
+        row.falling =
+            image("assets/freccia_giu.png", taxon + "_giu", kSignSize, kSignCentre, kRowTops[k]);
+        row.steady =
+            image("assets/uguale.png", taxon + "_uguale", kSignSize, kSignCentre, kRowTops[k]);
+    }
+
+    // 2. The title bar and its three lines.
+    appkit::add_title_band(ctx_, view, kBarHeight);
+    set_line(0, "Concentrazione Pollini");
+    set_line(1, "");
+    set_line(2, kWaitingLine);
+
+    // 3. The request for the region.
+    request_ =
+        request_report(ctx_, ctx_.state.sigla_regione.value_or(""), [this] { start_refresh(); });
+
+    // 4. The region's name.
+    set_line(1, ctx_.state.regione_scelta.value_or(""));
+
+    // 5. The back button.
+    auto back = appkit::add_back_button(ctx_, view, kBoardBack);
+    back->on_click = [this] {
+        ctx_.play(ctx_.sounds.release);
+        ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
+    };
+}
+
+void BoardScreen::set_line(size_t index, const std::string& text) {
+    const auto& d = ctx_.rt.display;
+    auto line = d.new_embossed_text(text, TextStyle{FontStyle::Bold, kLines[index].size,
+                                                    Color{255, 255, 255, 255}, TextAlign::Center});
+    line->id = "riga" + std::to_string(index + 1);
+    line->x = d.center_x();
+    line->y = kLines[index].centre_y;
+    // The line takes the place of the one it replaces, in front of the bar.
+    if (auto& old = lines_[index]) {
+        const auto& kids = view_->children();
+        size_t at = 0;
+        while (at < kids.size() && kids[at] != old) ++at;
+        view_->remove(old.get());
+        view_->insert_at(at, line);
+    } else {
+        view_->insert(line);
+    }
+    lines_[index] = line;
+    ctx_.rt.stage.mark_dirty();
+}
+
+void BoardScreen::start_refresh() {
+    if (refresh_timer_) loop_.cancel(*refresh_timer_);
+    passes_left_ = kPasses;
+    refresh_timer_ = loop_.every(kPassIntervalMs, [this] {
+        refresh_pass();
+        if (--passes_left_ <= 0 && refresh_timer_) {
+            loop_.cancel(*refresh_timer_);
+            refresh_timer_.reset();
+        }
+    });
+}
+
+void BoardScreen::refresh_pass() {
+    const auto& report = ctx_.state.pollen;
+    for (size_t k = 0; k < appkit::kTaxa; ++k) {
+        auto& row = rows_[k];
+        const auto column = level_column(report.livello[k]);
+        for (size_t c = 0; c < row.dots.size(); ++c)
+            row.dots[c]->visible = column && static_cast<size_t>(*column) == c;
+        const auto sign = trend_sign(report.trend[k]);
+        row.rising->visible = sign == TrendSign::Rising;
+        row.falling->visible = sign == TrendSign::Falling;
+        row.steady->visible = sign == TrendSign::Steady;
+    }
+    set_line(2, report.settimana.value_or(""));
+}
+
+void BoardScreen::stop() {
+    request_.cancel();
+    if (refresh_timer_) loop_.cancel(*refresh_timer_);
+    refresh_timer_.reset();
+}
+
+void BoardScreen::exit() {
+    // Nothing that comes later touches the board: the request and the passes end here.
+    stop();
+    ctx_.state.pollen.clear();
+    appkit::AppScreen::exit();
+}
+
+}  // namespace pollen

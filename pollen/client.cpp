@@ -1,0 +1,117 @@
+// The client's request and the handling of its outcome.
+#include "pollen/client.h"
+
+#include "platform/core/json_bounds.h"
+#include "pollen/reply.h"
+#include "pollen/settings.h"
+
+namespace pollen {
+
+using appkit::AppContext;
+
+namespace {
+
+constexpr size_t kConsoleValueLimit = 200;
+
+// A console line of the client, with the service key masked wherever it would appear (a reply
+// that echoes the key back in its locality must not print it).
+void say(AppContext& ctx, std::string line) {
+    const std::string& key = ctx.rt.settings.get(kKeySetting);
+    if (!key.empty())
+        for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at))
+            line.replace(at, key.size(), "********");
+    ctx.print(line);
+}
+
+void trace(AppContext& ctx, const std::string& label, const std::string& value) {
+    say(ctx, label + " " + value);
+}
+
+}  // namespace
+
+std::string report_url(const std::string& base, const std::string& code, const std::string& key) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string loc;
+    for (char ch : code) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            loc += ch;
+        } else {
+            loc += '%';
+            loc += hex[c >> 4];
+            loc += hex[c & 0xF];
+        }
+    }
+    return base + "/floravento/service?loc=" + loc + "&key=" + key + "&t=wpt,r";
+}
+
+std::string console_value(const std::optional<nlohmann::json>& value) {
+    if (!value) return "(assente)";
+    std::string text = value->is_string() ? value->get<std::string>() : platform::dump_json(*value);
+    if (value->is_string() && !platform::is_utf8(text)) text = platform::dump_json(*value);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (text.size() > kConsoleValueLimit) {
+        size_t cut = kConsoleValueLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "…";
+    }
+    return text;
+}
+
+platform::HttpRequest request_report(AppContext& ctx, const std::string& code,
+                                     std::function<void()> refresh) {
+    const auto& settings = ctx.rt.settings;
+    const std::string url = report_url(settings.get(kUrlSetting), code, settings.get(kKeySetting));
+    return ctx.rt.http.get(url,
+                           [&ctx, refresh = std::move(refresh)](const platform::HttpResponse& r) {
+                               handle_outcome(ctx, r, refresh);
+                           });
+}
+
+void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
+                    const std::function<void()>& refresh) {
+    auto& state = ctx.state;
+    const Reply reply = read_reply(response);
+    switch (reply.kind) {
+        case ReplyKind::TransportFailure:
+            say(ctx, "Network error!");
+            ctx.rt.alerts.show("Attenzione!", "E' necessaria una connessione internet attiva!");
+            return;
+        case ReplyKind::NotAnObject:
+            // Not a reply the service would send: handled as a refusal.
+            say(ctx, "Risposta non leggibile dal servizio pollini");
+            state.pollen.clear();
+            ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
+            return;
+        case ReplyKind::Refusal:
+            say(ctx, console_value(reply.success));
+            state.pollen.clear();
+            ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
+            return;
+        case ReplyKind::Data:
+            break;
+    }
+    say(ctx, console_value(reply.success));
+    state.pollen = reply.report;
+    const auto& p = state.pollen;
+    const std::string first = appkit::kTaxonNames[0];
+    trace(ctx, "Località:", console_value(p.localita));
+    trace(ctx, "Settimana:",
+          console_value(p.settimana ? nlohmann::json(*p.settimana)
+                                    : std::optional<nlohmann::json>()));
+    trace(ctx, first + "_valore:", console_value(p.valore[0]));
+    trace(ctx, first + "_livello:", console_value(p.livello[0]));
+    trace(ctx, first + "_trend:", console_value(p.trend[0]));
+    trace(ctx, "Regione:",
+          console_value(state.regione_scelta ? nlohmann::json(*state.regione_scelta)
+                                             : std::optional<nlohmann::json>()));
+    trace(ctx, "Sigla:",
+          console_value(state.sigla_regione ? nlohmann::json(*state.sigla_regione)
+                                            : std::optional<nlohmann::json>()));
+    if (refresh) refresh();
+}
+
+}  // namespace pollen

@@ -1,0 +1,33 @@
+// The pollen service client: one GET for a region's weekly report, and the handling of its
+// outcome on the event thread: console lines, the two alerts, the pollen report in the app-wide
+// state, and the board's refresh after a good reply. The service key never reaches the console,
+// an alert or an error text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "appkit/context.h"
+#include "platform/net/http_client.h"
+
+namespace pollen {
+
+// The request's address: the base, "/floravento/service?loc=", the code, "&key=", the key,
+// "&t=wpt,r". A three-letter code goes in as it is; any byte of a code that could change the
+// address (not a letter, digit or one of "-._~") is percent-encoded.
+std::string report_url(const std::string& base, const std::string& code, const std::string& key);
+
+// Sends the request for the region code. The outcome is handled when it comes, unless the handle
+// was dropped or cancelled first; refresh runs after a good reply has been stored.
+[[nodiscard]] platform::HttpRequest request_report(appkit::AppContext& ctx, const std::string& code,
+                                                   std::function<void()> refresh);
+
+// The handling of one outcome, in its order.
+void handle_outcome(appkit::AppContext& ctx, const platform::HttpResponse& response,
+                    const std::function<void()>& refresh);
+
+// A value as a console line shows it: a text as it is (control characters as spaces), anything
+// else as JSON, at most 200 characters; an absent value as "(assente)".
+std::string console_value(const std::optional<nlohmann::json>& value);
+
+}  // namespace pollen

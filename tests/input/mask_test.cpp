@@ -1,0 +1,151 @@
+// Masks, probed pixel by pixel in an offscreen frame: a group drawn through a mask image shows only
+// where the mask lets it through (by alpha or by luminance), never outside the mask's area, keeps
+// the colour of what is half transparent, and stays inside the clips around it.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/backend/fonts.h"
+#include "platform/backend/sdl_painter.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kRed{255, 0, 0, 255};
+
+class MaskFrame : public ::testing::Test {
+  protected:
+    MaskFrame()
+        : dir(std::filesystem::temp_directory_path() /
+              ("respirello-mask-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+        // Masks of 2 × 1 pixels (one of 10 × 1): the left side lets through, the right hides.
+        write_png("half.png", {0xFFFFFFFF, 0x00FFFFFF});
+        write_png("luma.png", {0xFFFFFFFF, 0xFF000000});
+        write_png("full.png", {0xFFFFFFFF, 0xFFFFFFFF});
+        std::vector<uint32_t> halves(10, 0xFFFFFFFF);
+        std::fill(halves.begin() + 5, halves.end(), 0x00FFFFFF);
+        write_png("half10.png", halves);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        metrics.pixel_width = metrics.pixel_height = 100;
+        metrics.content_width = metrics.content_height = 100;
+        metrics.scale_x = metrics.scale_y = 1;
+        metrics.content_scale_x = metrics.content_scale_y = 1;
+        metrics.suffix_fallbacks = {""};
+        fonts = std::make_unique<Fonts>(dir, 1.f);
+        painter = std::make_unique<SdlPainter>(renderer, metrics, dir, *fonts);
+        root = std::make_shared<Group>();
+        root->add(rect(0, 0, 100, 100, kBlue));
+    }
+    ~MaskFrame() override {
+        painter.reset();
+        fonts.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void write_png(const std::string& name, std::vector<uint32_t> argb) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            argb.data(), static_cast<int>(argb.size()), 1, 32, static_cast<int>(argb.size() * 4),
+            SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_EQ(IMG_SavePNG(s, (dir / name).string().c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    static std::shared_ptr<GradientRect> rect(float x, float y, float w, float h, Color c) {
+        auto r = std::make_shared<GradientRect>(w, h, c, c);
+        r->set_top_left(x, y);
+        return r;
+    }
+    // A group masked over (10, 10, 80, 80), filled red.
+    std::shared_ptr<Group> masked(const std::string& image, MaskMode mode) {
+        auto g = root->add(std::make_shared<Group>());
+        g->mask = Mask{image, Rect{10, 10, 80, 80}, mode};
+        g->add(rect(0, 0, 100, 100, kRed));
+        return g;
+    }
+    Color probe(int x, int y) {
+        painter->frame(*root);
+        SDL_RenderPresent(renderer);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        const uint32_t p = row[x];
+        return Color{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                     static_cast<uint8_t>(p), 255};
+    }
+    static void expect_near(Color got, Color want, const char* where) {
+        EXPECT_NEAR(got.r, want.r, 3) << where;
+        EXPECT_NEAR(got.g, want.g, 3) << where;
+        EXPECT_NEAR(got.b, want.b, 3) << where;
+    }
+
+    std::filesystem::path dir;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    DisplayMetrics metrics{};
+    std::unique_ptr<Fonts> fonts;
+    std::unique_ptr<SdlPainter> painter;
+    std::shared_ptr<Group> root;
+};
+
+TEST_F(MaskFrame, ByAlphaTheGroupShowsOnlyWhereTheMaskIsOpaque) {
+    masked("half.png", MaskMode::Alpha);
+    expect_near(probe(15, 50), kRed, "the mask's opaque side");
+    expect_near(probe(85, 50), kBlue, "its transparent side");
+    expect_near(probe(5, 50), kBlue, "left of the mask's area");
+    expect_near(probe(15, 95), kBlue, "below it");
+}
+
+TEST_F(MaskFrame, ByLuminanceWhiteShowsAndBlackHides) {
+    masked("luma.png", MaskMode::Luminance);
+    expect_near(probe(15, 50), kRed, "white");
+    expect_near(probe(85, 50), kBlue, "black");
+    // The same picture by alpha lets everything through: it is opaque throughout.
+    root->clear();
+    root->add(rect(0, 0, 100, 100, kBlue));
+    masked("luma.png", MaskMode::Alpha);
+    expect_near(probe(85, 50), kRed, "opaque black, by alpha");
+}
+
+TEST_F(MaskFrame, HalfTransparentContentKeepsItsColour) {
+    auto g = masked("full.png", MaskMode::Alpha);
+    g->children().back()->alpha = 0.5f;
+    expect_near(probe(50, 50), Color{128, 0, 128, 255}, "half red over blue");
+}
+
+TEST_F(MaskFrame, TheClipAroundAMaskedGroupStillHolds) {
+    auto outer = root->add(std::make_shared<Group>());
+    outer->clip = Rect{0, 0, 50, 100};
+    auto g = outer->add(std::make_shared<Group>());
+    g->mask = Mask{"full.png", Rect{10, 10, 80, 80}, MaskMode::Alpha};
+    g->add(rect(0, 0, 100, 100, kRed));
+    expect_near(probe(40, 50), kRed, "inside the clip");
+    expect_near(probe(70, 50), kBlue, "outside the clip");
+}
+
+TEST_F(MaskFrame, AMaskPartlyOrWhollyOffTheFrameIsCutToIt) {
+    auto g = masked("half10.png", MaskMode::Alpha);
+    g->mask->area = Rect{-40, 10, 100, 80};  // its opaque half lies mostly off the frame
+    expect_near(probe(2, 50), kRed, "the last of the opaque half");
+    expect_near(probe(25, 50), kBlue, "the transparent half");
+    g->mask->area = Rect{200, 200, 50, 50};
+    expect_near(probe(50, 50), kBlue, "a mask off the frame shows nothing");
+}
+
+TEST_F(MaskFrame, NestedMasksBothApply) {
+    auto outer = root->add(std::make_shared<Group>());
+    outer->mask = Mask{"half.png", Rect{0, 0, 100, 100}, MaskMode::Alpha};  // left half
+    auto inner = outer->add(std::make_shared<Group>());
+    inner->mask = Mask{"luma.png", Rect{0, 0, 100, 50}, MaskMode::Luminance};  // top, left
+    inner->add(rect(0, 0, 100, 100, kRed));
+    expect_near(probe(10, 25), kRed, "let through by both");
+    expect_near(probe(10, 75), kBlue, "outside the inner mask's area");
+    expect_near(probe(90, 25), kBlue, "hidden by both");
+}
+
+}  // namespace

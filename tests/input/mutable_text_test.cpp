@@ -1,0 +1,70 @@
+// A text whose content changes after it is made is measured, wrapped and drawn anew.
+#include <gtest/gtest.h>
+
+#include "platform/display/display.h"
+
+namespace {
+
+using namespace platform;
+
+// Every character 10 units wide, lines 20 high.
+class FixedMeasurer final : public TextMeasurer {
+  public:
+    float line_width(const std::string& line, const TextStyle&) override {
+        return 10.f * static_cast<float>(line.size());
+    }
+    float line_height(const TextStyle&) override { return 20; }
+};
+
+// Records the lines drawn and where.
+class LinePainter final : public Painter {
+  public:
+    void gradient(const Rect&, Color, Color, float) override {}
+    void image(const std::string&, const Rect&, float) override {}
+    void text_line(const std::string& line, const TextStyle&, const Rect& r, float) override {
+        lines.push_back(line);
+        boxes.push_back(r);
+    }
+    void push_clip(const Rect&) override {}
+    void pop_clip() override {}
+    void push_mask(const std::string&, const Rect&, MaskMode) override {}
+    void pop_mask() override {}
+    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&, float,
+                size_t) override {}
+    std::vector<std::string> lines;
+    std::vector<Rect> boxes;
+};
+
+TEST(MutableText, NewContentIsMeasuredAndDrawnKeepingItsAnchor) {
+    FixedMeasurer measurer;
+    DisplayMetrics metrics{};
+    Display display(metrics, measurer);
+    auto clock = display.new_text("08:30", TextStyle{});
+    clock->x = 100;  // centred on 100
+    EXPECT_FLOAT_EQ(clock->width, 50);
+    EXPECT_TRUE(clock->set_text("8:30:15"));
+    EXPECT_FALSE(clock->set_text("8:30:15")) << "the same content changes nothing";
+    EXPECT_FLOAT_EQ(clock->width, 70);
+    EXPECT_EQ(clock->text_value(), "8:30:15");
+    LinePainter painter;
+    clock->draw(painter, Transform{}.child(clock->x, clock->y, 1, 1, 1));
+    ASSERT_EQ(painter.lines, std::vector<std::string>{"8:30:15"});
+    EXPECT_FLOAT_EQ(painter.boxes[0].cx(), 100) << "still centred where it was put";
+}
+
+TEST(MutableText, AWrappedTextKeepsItsWidthAndGrowsInLines) {
+    FixedMeasurer measurer;
+    DisplayMetrics metrics{};
+    Display display(metrics, measurer);
+    auto week = display.new_text("lun mar", TextStyle{}, 80);
+    EXPECT_EQ(week->line_count(), 1u);
+    week->set_text("lun mar mer gio ven");
+    EXPECT_FLOAT_EQ(week->width, 80);
+    EXPECT_EQ(week->line_count(), 3u);  // "lun mar", "mer gio", "ven"
+    EXPECT_FLOAT_EQ(week->height, 60);
+    week->set_text("");
+    EXPECT_EQ(week->line_count(), 1u);
+    EXPECT_FLOAT_EQ(week->height, 20) << "an empty text keeps the height of one line";
+}
+
+}  // namespace
