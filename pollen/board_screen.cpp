@@ -2,6 +2,7 @@
 #include "pollen/board_screen.h"
 
 #include "appkit/frame.h"
+#include "appkit/scroll_trace.h"
 #include "platform/widget/scroll_area.h"
 #include "pollen/client.h"
 #include "pollen/row_pass.h"
@@ -43,22 +44,7 @@ void BoardScreen::build(Group& view) {
                                                         d.content_height() - 40));
     scroll->id = "scroll";
     scroll->set_top_left(0, 0);
-    scroll->listener = [this](const ScrollEvent& ev) {
-        switch (ev.kind) {
-            case ScrollEvent::Kind::Began:
-                ctx_.print("Began");
-                break;
-            case ScrollEvent::Kind::Moved:
-                ctx_.print("Moved");
-                break;
-            case ScrollEvent::Kind::Ended:
-                ctx_.print("Ended");
-                break;
-            case ScrollEvent::Kind::LimitReached:
-                ctx_.print("Limite raggiunto: " + ev.direction);
-                break;
-        }
-    };
+    scroll->listener = [this](const ScrollEvent& ev) { appkit::trace_scroll(ctx_, ev); };
     auto& content = scroll->content();
     auto table = content.add(d.new_image("assets/Regioni.jpg", d.content_width(), kContentHeight));
     table->id = "Regioni";
