@@ -293,18 +293,20 @@ int main(int argc, char** argv) {
         const auto& s = host.stats();
         auto times = s.frame_us;
         std::sort(times.begin(), times.end());
-        auto pick = [&](double q) {
-            return times.empty() ? 0LL
-                                 : static_cast<long long>(times[std::min(
-                                       times.size() - 1, static_cast<size_t>(q * times.size()))]);
+        // The frame time below which the given share of the frames fall, in per cent.
+        auto pick = [&](size_t percent) {
+            return times.empty()
+                       ? 0LL
+                       : static_cast<long long>(
+                             times[std::min(times.size() - 1, times.size() * percent / 100)]);
         };
         std::fprintf(stderr,
                      "first-frame-us=%lld frames=%llu wakeups=%llu peak-rss-kb=%ld "
                      "frame-us-p50=%lld frame-us-p99=%lld measured-frames=%zu\n",
                      static_cast<long long>(s.first_frame_us),
                      static_cast<unsigned long long>(s.frames),
-                     static_cast<unsigned long long>(s.wakeups), peak_rss_kb(), pick(0.5),
-                     pick(0.99), times.size());
+                     static_cast<unsigned long long>(s.wakeups), peak_rss_kb(), pick(50), pick(99),
+                     times.size());
     }
     return rc;
 }

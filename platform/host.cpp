@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/backend/offscreen.h"
 #include "platform/backend/sdl_input.h"
 
 namespace platform {
@@ -330,33 +331,15 @@ bool Host::shot(const std::filesystem::path& file, std::string* error) {
         *error = "the app is not running";
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, metrics_.pixel_width, metrics_.pixel_height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        *error = SDL_GetError();
-        return false;
+    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, error);
+    if (!offscreen) return false;
+    {
+        SdlPainter painter(offscreen->renderer(), metrics_, options_.folders.resources, *fonts_);
+        painter.on_broken_picture = painter_->on_broken_picture;
+        painter.frame(runtime_->stage.root());
     }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    bool ok = false;
-    if (r) {
-        {
-            SdlPainter painter(r, metrics_, options_.folders.resources, *fonts_);
-            painter.on_broken_picture = painter_->on_broken_picture;
-            painter.frame(runtime_->stage.root());
-        }
-        SDL_RenderPresent(r);
-        if (file.has_parent_path()) {
-            std::error_code ec;
-            std::filesystem::create_directories(file.parent_path(), ec);
-        }
-        ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
-        if (!ok) *error = SDL_GetError();
-        SDL_DestroyRenderer(r);
-    } else {
-        *error = SDL_GetError();
-    }
-    SDL_FreeSurface(surface);
-    return ok;
+    offscreen->present();
+    return offscreen->save_png(file, error);
 }
 
 }  // namespace platform

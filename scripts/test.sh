@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (into
-# build-asan/), and runs every test through CTest.
+# Sets up, checks the formatting of the project's C++ files, builds the tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (into build-asan/) and the Release configuration
+# the run command uses (into build/), and runs every test through CTest on the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,13 @@ cd "$(dirname "$0")/.."
 jobs="${RESPIRELLO_JOBS:-$(nproc)}"
 
 scripts/setup.sh
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
+clang-format --dry-run --Werror "${sources[@]}"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRESPIRELLO_SANITIZE=ON > /dev/null
 cmake --build build-asan --parallel "$jobs"
+# The same configuration as scripts/run.sh, so that a run after the tests builds nothing anew.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
+cmake --build build --parallel "$jobs"
 # A sanitizer's finding ends the run with a status of its own (66, or an abort), never with the 1
 # of a failed expectation; the scenario runner also fails on any report it reads.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:exitcode=66"

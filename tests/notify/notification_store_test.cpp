@@ -131,7 +131,7 @@ const BrokenCase kBroken[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, BrokenRecord, testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Records made with a field out of its range (as the device used to write them) are refused too:
 // the same ranges hold where a record is made, so the device never writes one.
