@@ -75,7 +75,9 @@ void Respirello::start() {
                                       m.screen_origin_y, m.content_scale_x, m.content_scale_y);
     ctx_.state.isTablet = dc.isTablet;
     ctx_.state.GUIScale = dc.GUIScale;
-    // 8. The screens and the sounds.
+    // 8. The radio-button kit with its theme, drawn at the device's scale; the screens and the
+    // sounds.
+    rt.radios.load({"assets/radio_off.png", "assets/radio_on.png", 36}, ctx_.state.GUIScale);
     register_screens();
     ctx_.sounds.tick = rt.audio.load("assets/snd_slidertick.mp3");
     ctx_.sounds.button = rt.audio.load("assets/snd_button.mp3");

@@ -18,6 +18,7 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
       alerts(display, stage.alerts()),
+      radios(display),
       banner(display, stage.system(), loop),
       notifications(notification_center, loop, clock_) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
