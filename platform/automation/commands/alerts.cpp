@@ -40,7 +40,10 @@ void add_alert_commands(Driver& d) {
         // An alert of several buttons (the permission prompt) is answered by tapping one.
         if (const AlertText* a = host.runtime().alerts.front(); a && a->buttons.size() > 1) {
             std::string labels;
-            for (const auto& b : a->buttons) labels += " " + quote(b.label);
+            for (const auto& b : a->buttons) {
+                labels.push_back(' ');
+                labels.append(quote(b.label));
+            }
             return "an alert with the single button OK to dismiss, found one with" + labels;
         }
         if (!dismiss()) return std::string("an alert to dismiss, found none");
