@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "pollen/board_screen.h"
 #include "pollen/locator_screen.h"
+#include "pollen/mode_choice_screen.h"
 #include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/label_screen.h"
@@ -129,6 +130,8 @@ void Respirello::register_screens() {
                            [this] { return std::make_unique<selftest::ArchiveScreen>(ctx_); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
+    scenes.register_screen("scelta",
+                           [this] { return std::make_unique<pollen::ModeChoiceScreen>(ctx_); });
     scenes.register_screen("pollini",
                            [this] { return std::make_unique<pollen::RegionMapScreen>(ctx_); });
     scenes.register_screen("locazione",
