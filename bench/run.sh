@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
 cmake --build build --parallel --target respirello bench_floor bench_loop_wait geo_bench \
-    respirello-pollini bench_board_refresh
+    respirello-pollini bench_board_refresh bench_archive
 /usr/bin/python3 bench/run.py build
 build/bench/geo_bench build/geo/italy-provinces.geojson
 build/bench/bench_board_refresh build
+build/bench/bench_archive build

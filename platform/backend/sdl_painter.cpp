@@ -470,7 +470,8 @@ void SdlPainter::pop_mask() {
     Cached* result = nullptr;
     if (m.layer) {
         const int w = m.visible.w, h = m.visible.h;
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        auto& pixels = mask_pixels_;
+        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                                pixels.data(), w * 4) == 0;
         auto key = std::make_tuple(w, h, masks_.size());
@@ -499,6 +500,11 @@ void SdlPainter::pop_mask() {
                     const uint32_t let = (a * row[x] + 127) / 255;
                     if (let == 0) {
                         out[x] = 0;
+                        continue;
+                    }
+                    // An opaque pixel keeps its colour: only its alpha becomes the mask's.
+                    if (a == 255) {
+                        out[x] = (let << 24) | (p & 0xFFFFFF);
                         continue;
                     }
                     // The layer began transparent black, so what was blended into it carries

@@ -103,6 +103,8 @@ class SdlPainter final : public Painter {
     // Layers and the masked results, by size and nesting depth.
     std::map<std::tuple<int, int, size_t>, Cached> layers_, results_;
     std::map<std::tuple<std::string, int, int, int>, Coverage> coverages_;
+    // The pixels of the layer being masked, kept from frame to frame.
+    std::vector<uint32_t> mask_pixels_;
 };
 
 }  // namespace platform

@@ -84,7 +84,7 @@ void add_keyboard_commands(Driver& d) {
             if (m.node == focused) return std::nullopt;
         return "the focus on " + l.args[0] + ", found " + found;
     });
-    d.add_command("expect-text-input", 1, [&host](const ScriptLine& l) -> Result {
+    d.add_command("expect-text-input", 1, 4, [&host](const ScriptLine& l) -> Result {
         auto area = host.text_input_area();
         const std::string found = area ? describe(*area) : "none";
         if (l.args[0] == "none") {
