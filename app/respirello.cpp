@@ -11,6 +11,8 @@
 #include "appkit/screen_names.h"
 #include "platform/core/clock.h"
 #include "pollen/board_screen.h"
+#include "pollen/locator_screen.h"
+#include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
 #include "selftest/question_screen.h"
@@ -119,6 +121,10 @@ void Respirello::register_screens() {
         });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
+    scenes.register_screen("pollini",
+                           [this] { return std::make_unique<pollen::RegionMapScreen>(ctx_); });
+    scenes.register_screen("locazione",
+                           [this] { return std::make_unique<pollen::LocatorScreen>(ctx_); });
     scenes.on_missing = [this](const std::string& name) {
         ctx_.print("Schermata non disponibile in questa versione: " + name);
     };

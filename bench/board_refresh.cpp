@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
             host.settle();
         }
         const double passed = now_ms();
-        if (line3() == "Connessione al server..." || rt.alerts.any()) {
+        // Filled means line 3 shows a week (DD-MM-YYYY), on every build of the board.
+        const std::string shown = line3();
+        if (shown.size() != 10 || shown[2] != '-' || rt.alerts.any()) {
             ++failures;
         } else {
             to_reply.push_back(replied - start);
