@@ -20,6 +20,7 @@
 #include "reminders/reminders.h"
 #include "reminders/therapy_list_screen.h"
 #include "selftest/archive_screen.h"
+#include "selftest/question_screen.h"
 
 namespace app {
 
@@ -128,6 +129,10 @@ void Respirello::register_screens() {
                            [this] { return std::make_unique<reminders::LabelScreen>(ctx_); });
     scenes.register_screen("archivio",
                            [this] { return std::make_unique<selftest::ArchiveScreen>(ctx_); });
+    for (const auto& question : selftest::questions())
+        scenes.register_screen(question.name, [this, &question] {
+            return std::make_unique<selftest::QuestionScreen>(ctx_, question);
+        });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
     scenes.register_screen("scelta",
