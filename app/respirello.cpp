@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "pollen/board_screen.h"
 #include "pollen/locator_screen.h"
+#include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
 
@@ -115,6 +116,8 @@ void Respirello::register_screens() {
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
+    scenes.register_screen("pollini",
+                           [this] { return std::make_unique<pollen::RegionMapScreen>(ctx_); });
     scenes.register_screen("locazione",
                            [this] { return std::make_unique<pollen::LocatorScreen>(ctx_); });
     scenes.on_missing = [this](const std::string& name) {
