@@ -1,7 +1,5 @@
 #include "platform/host.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,7 +49,6 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     } else {
         audio_ = std::make_unique<SilentAudio>();
     }
-    if (!IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG)) console_.print("(simulator: image codecs missing)");
     const auto& d = options_.device;
     metrics_ = compute_metrics(display_config_for(d.model, d.pixel_width, d.pixel_height),
                                d.pixel_width, d.pixel_height);

@@ -1,6 +1,6 @@
 #include "platform/backend/offscreen.h"
 
-#include <SDL_image.h>
+#include "platform/backend/picture_file.h"
 
 namespace platform {
 
@@ -30,11 +30,7 @@ bool Offscreen::save_png(const std::filesystem::path& file, std::string* error) 
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
     }
-    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
-        *error = SDL_GetError();
-        return false;
-    }
-    return true;
+    return platform::save_png(surface_, file, error);
 }
 
 }  // namespace platform
