@@ -33,6 +33,7 @@ struct Options {
     std::string position;
     bool no_location = false;
     std::string resources;
+    std::string notifications;  // ask | allow | deny
     std::string tz;
     std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
@@ -42,7 +43,8 @@ const char* kUsage =
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
     "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n"
     "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
-    "                  [--position LAT,LON | --no-location]\n";
+    "                  [--position LAT,LON | --no-location]\n"
+    "                  [--notifications ask|allow|deny]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--notifications") {
+            if (!value(o.notifications)) return false;
         } else if (a == "--tz") {
             if (!value(o.tz)) return false;
         } else if (a == "--http-timeouts") {
@@ -191,6 +195,18 @@ int main(int argc, char** argv) {
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
     host_options.record_frame_times = o.stats;
+    // A person at the window is asked as on a phone; a headless run is allowed unless told.
+    if (o.notifications.empty()) o.notifications = o.headless ? "allow" : "ask";
+    if (o.notifications == "ask") {
+        host_options.notification_answer = platform::NotificationAnswer::ask;
+    } else if (o.notifications == "allow") {
+        host_options.notification_answer = platform::NotificationAnswer::allow;
+    } else if (o.notifications == "deny") {
+        host_options.notification_answer = platform::NotificationAnswer::deny;
+    } else {
+        std::cerr << "respirello: --notifications takes ask, allow or deny\n";
+        return 2;
+    }
     host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT"};
     if (o.no_location && !o.position.empty()) {
         std::cerr << "respirello: --position and --no-location exclude each other\n";

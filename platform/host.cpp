@@ -50,8 +50,9 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         audio_ = std::make_unique<SilentAudio>();
     }
     const auto& d = options_.device;
-    metrics_ = compute_metrics(display_config_for(d.model, d.pixel_width, d.pixel_height),
-                               d.pixel_width, d.pixel_height);
+    const auto config = display_config_for(d.model, d.pixel_width, d.pixel_height);
+    asks_notification_permission_ = config.asks_notification_permission;
+    metrics_ = compute_metrics(config, d.pixel_width, d.pixel_height);
     fonts_ = std::make_unique<Fonts>(options_.folders.resources,
                                      std::min(metrics_.scale_x, metrics_.scale_y));
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
@@ -81,7 +82,40 @@ Host::~Host() {
     fonts_.reset();
 }
 
+void Host::settle_notification_permission() {
+    auto& center = *notification_center_;
+    if (!asks_notification_permission_) {
+        center.set_presentation_allowed(true);
+        return;
+    }
+    switch (options_.notification_answer) {
+        case NotificationAnswer::allow:
+            center.set_presentation_allowed(true);
+            return;
+        case NotificationAnswer::deny:
+            center.set_presentation_allowed(false);
+            return;
+        case NotificationAnswer::ask:
+            break;
+    }
+    // Until the user answers, nothing is shown; the answer is kept and never asked again.
+    center.set_presentation_allowed(center.permission().value_or(false));
+}
+
+void Host::ask_notification_permission() {
+    auto answer = [this](bool allowed) {
+        notification_center_->set_permission(allowed);
+        notification_center_->set_presentation_allowed(allowed);
+    };
+    runtime_->alerts.show(
+        "\u201c" + options_.app_name + "\u201d vorrebbe inviarti delle notifiche",
+        "Le notifiche possono includere avvisi, suoni e badge. Puoi configurarle in Impostazioni.",
+        {{"Non consentire", [answer] { answer(false); }},
+         {"Consenti", [answer] { answer(true); }}});
+}
+
 void Host::launch() {
+    settle_notification_permission();
     // What fell due while the app was not running was shown by the device alone.
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
     runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
@@ -91,6 +125,10 @@ void Host::launch() {
     runtime_->stage.on_text_input = [this](const std::optional<Rect>& area) {
         backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
     };
+    // The system's prompt stands over the app from its first frame.
+    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::ask &&
+        !notification_center_->permission())
+        ask_notification_permission();
     app_ = factory_(*runtime_);
     app_->start();
     settle();
