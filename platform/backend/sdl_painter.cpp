@@ -519,14 +519,16 @@ void SdlPainter::pop_mask() {
                 for (int x = 0; x < w; ++x) {
                     const uint32_t p = out[x];
                     const uint32_t a = p >> 24;
-                    const uint32_t let = (a * row[x] + 127) / 255;
-                    if (let == 0) {
-                        out[x] = 0;
+                    const uint32_t shows = row[x];
+                    // An opaque pixel keeps its colour: only its alpha becomes the mask's (and
+                    // under full cover it stays as it is).
+                    if (a == 255) {
+                        if (shows != 255) out[x] = (shows << 24) | (p & 0xFFFFFF);
                         continue;
                     }
-                    // An opaque pixel keeps its colour: only its alpha becomes the mask's.
-                    if (a == 255) {
-                        out[x] = (let << 24) | (p & 0xFFFFFF);
+                    const uint32_t let = (a * shows + 127) / 255;
+                    if (let == 0) {
+                        out[x] = 0;
                         continue;
                     }
                     // The layer began transparent black, so what was blended into it carries
