@@ -256,7 +256,10 @@ int main(int argc, char** argv) {
     platform::Host host(std::move(host_options), std::move(backend), [](platform::Runtime& rt) {
         return std::make_unique<app::Respirello>(rt);
     });
-    host.set_key_handler([shortcuts = simulator::Shortcuts(app::push_samples())](
+    simulator::Shortcuts shortcuts(app::push_samples());
+    // No tab leads to the pollen flow: the simulator opens it with a key of its own.
+    shortcuts.set_open_screen("scelta");
+    host.set_key_handler([shortcuts = std::move(shortcuts)](
                              platform::Host& h, const platform::InputEvent& ev) mutable {
         shortcuts.handle(h, ev);
     });

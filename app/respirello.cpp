@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "pollen/board_screen.h"
 #include "pollen/locator_screen.h"
+#include "pollen/mode_choice_screen.h"
 #include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
@@ -116,6 +117,8 @@ void Respirello::register_screens() {
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
+    scenes.register_screen("scelta",
+                           [this] { return std::make_unique<pollen::ModeChoiceScreen>(ctx_); });
     scenes.register_screen("pollini",
                            [this] { return std::make_unique<pollen::RegionMapScreen>(ctx_); });
     scenes.register_screen("locazione",
