@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (into
-# build-asan/), and runs every test through CTest.
+# build-asan/, with GCC) and runs every test through CTest; then builds them again with clang
+# (into build-clang/), with the checks GCC's sanitizers lack and the libFuzzer harnesses, and runs
+# them all there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +19,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:exit
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:exitcode=66"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=66"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"
+
+CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DRESPIRELLO_SANITIZE=ON -DRESPIRELLO_FUZZ=ON > /dev/null
+cmake --build build-clang --parallel "$jobs"
+ctest --test-dir build-clang --output-on-failure --parallel "$jobs" "$@"
