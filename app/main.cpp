@@ -33,6 +33,7 @@ struct Options {
     std::string position;
     bool no_location = false;
     std::string resources;
+    std::string notifications;  // ask | allow | deny
     std::string tz;
     std::string http_timeouts;  // CONNECT_MS,IDLE_MS
 };
@@ -42,7 +43,8 @@ const char* kUsage =
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
     "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n"
     "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
-    "                  [--position LAT,LON | --no-location]\n";
+    "                  [--position LAT,LON | --no-location]\n"
+    "                  [--notifications ask|allow|deny]\n";
 
 bool parse(int argc, char** argv, Options& o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ bool parse(int argc, char** argv, Options& o, std::string* error) {
             if (!value(o.open)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--notifications") {
+            if (!value(o.notifications)) return false;
         } else if (a == "--tz") {
             if (!value(o.tz)) return false;
         } else if (a == "--http-timeouts") {
@@ -191,6 +195,18 @@ int main(int argc, char** argv) {
     host_options.virtual_clock = o.headless && !o.script.empty();
     host_options.app_name = "Respirello";
     host_options.record_frame_times = o.stats;
+    // A person at the window is asked as on a phone; a headless run is allowed unless told.
+    if (o.notifications.empty()) o.notifications = o.headless ? "allow" : "ask";
+    if (o.notifications == "ask") {
+        host_options.notification_answer = platform::NotificationAnswer::ask;
+    } else if (o.notifications == "allow") {
+        host_options.notification_answer = platform::NotificationAnswer::allow;
+    } else if (o.notifications == "deny") {
+        host_options.notification_answer = platform::NotificationAnswer::deny;
+    } else {
+        std::cerr << "respirello: --notifications takes ask, allow or deny\n";
+        return 2;
+    }
     host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT"};
     if (o.no_location && !o.position.empty()) {
         std::cerr << "respirello: --position and --no-location exclude each other\n";
@@ -240,7 +256,10 @@ int main(int argc, char** argv) {
     platform::Host host(std::move(host_options), std::move(backend), [](platform::Runtime& rt) {
         return std::make_unique<app::Respirello>(rt);
     });
-    host.set_key_handler([shortcuts = simulator::Shortcuts(app::push_samples())](
+    simulator::Shortcuts shortcuts(app::push_samples());
+    // No tab leads to the pollen flow: the simulator opens it with a key of its own.
+    shortcuts.set_open_screen("scelta");
+    host.set_key_handler([shortcuts = std::move(shortcuts)](
                              platform::Host& h, const platform::InputEvent& ev) mutable {
         shortcuts.handle(h, ev);
     });
@@ -277,18 +296,20 @@ int main(int argc, char** argv) {
         const auto& s = host.stats();
         auto times = s.frame_us;
         std::sort(times.begin(), times.end());
-        auto pick = [&](double q) {
-            return times.empty() ? 0LL
-                                 : static_cast<long long>(times[std::min(
-                                       times.size() - 1, static_cast<size_t>(q * times.size()))]);
+        // The frame time below which the given share of the frames fall, in per cent.
+        auto pick = [&](size_t percent) {
+            return times.empty()
+                       ? 0LL
+                       : static_cast<long long>(
+                             times[std::min(times.size() - 1, times.size() * percent / 100)]);
         };
         std::fprintf(stderr,
                      "first-frame-us=%lld frames=%llu wakeups=%llu peak-rss-kb=%ld "
                      "frame-us-p50=%lld frame-us-p99=%lld measured-frames=%zu\n",
                      static_cast<long long>(s.first_frame_us),
                      static_cast<unsigned long long>(s.frames),
-                     static_cast<unsigned long long>(s.wakeups), peak_rss_kb(), pick(0.5),
-                     pick(0.99), times.size());
+                     static_cast<unsigned long long>(s.wakeups), peak_rss_kb(), pick(50), pick(99),
+                     times.size());
     }
     return rc;
 }

@@ -11,6 +11,9 @@
 #include "appkit/screen_names.h"
 #include "platform/core/clock.h"
 #include "pollen/board_screen.h"
+#include "pollen/locator_screen.h"
+#include "pollen/mode_choice_screen.h"
+#include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
 
@@ -75,7 +78,9 @@ void Respirello::start() {
                                       m.screen_origin_y, m.content_scale_x, m.content_scale_y);
     ctx_.state.isTablet = dc.isTablet;
     ctx_.state.GUIScale = dc.GUIScale;
-    // 8. The screens and the sounds.
+    // 8. The radio-button kit with its theme, drawn at the device's scale; the screens and the
+    // sounds.
+    rt.radios.load({"assets/radio_off.png", "assets/radio_on.png", 36}, ctx_.state.GUIScale);
     register_screens();
     ctx_.sounds.tick = rt.audio.load("assets/snd_slidertick.mp3");
     ctx_.sounds.button = rt.audio.load("assets/snd_button.mp3");
@@ -112,6 +117,12 @@ void Respirello::register_screens() {
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
+    scenes.register_screen("scelta",
+                           [this] { return std::make_unique<pollen::ModeChoiceScreen>(ctx_); });
+    scenes.register_screen("pollini",
+                           [this] { return std::make_unique<pollen::RegionMapScreen>(ctx_); });
+    scenes.register_screen("locazione",
+                           [this] { return std::make_unique<pollen::LocatorScreen>(ctx_); });
     scenes.on_missing = [this](const std::string& name) {
         ctx_.print("Schermata non disponibile in questa versione: " + name);
     };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "appkit/app_screen.h"
+#include "appkit/scroll_trace.h"
 #include "platform/widget/scroll_area.h"
 
 namespace app {
@@ -29,8 +30,8 @@ const ScrollPage& privacy_page();
 inline constexpr const char* kNoticeImage = "assets/informativa.jpg";
 inline constexpr float kNoticeHeight = 1738;
 
-// The scroll-area listener both the pages and the gate use: it traces phases and limits.
-void trace_scroll(appkit::AppContext& ctx, const platform::ScrollEvent& ev);
+// The scroll-area listener both the pages and the gate use (and the pollen board): the app kit's.
+using appkit::trace_scroll;
 
 class ScrollPageScreen final : public appkit::AppScreen {
   public:

@@ -1,12 +1,11 @@
 #include "platform/host.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "platform/backend/offscreen.h"
 #include "platform/backend/sdl_input.h"
 
 namespace platform {
@@ -50,10 +49,10 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     } else {
         audio_ = std::make_unique<SilentAudio>();
     }
-    if (!IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG)) console_.print("(simulator: image codecs missing)");
     const auto& d = options_.device;
-    metrics_ = compute_metrics(display_config_for(d.model, d.pixel_width, d.pixel_height),
-                               d.pixel_width, d.pixel_height);
+    const auto config = display_config_for(d.model, d.pixel_width, d.pixel_height);
+    asks_notification_permission_ = config.asks_notification_permission;
+    metrics_ = compute_metrics(config, d.pixel_width, d.pixel_height);
     fonts_ = std::make_unique<Fonts>(options_.folders.resources,
                                      std::min(metrics_.scale_x, metrics_.scale_y));
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
@@ -83,7 +82,40 @@ Host::~Host() {
     fonts_.reset();
 }
 
+void Host::settle_notification_permission() {
+    auto& center = *notification_center_;
+    if (!asks_notification_permission_) {
+        center.set_presentation_allowed(true);
+        return;
+    }
+    switch (options_.notification_answer) {
+        case NotificationAnswer::allow:
+            center.set_presentation_allowed(true);
+            return;
+        case NotificationAnswer::deny:
+            center.set_presentation_allowed(false);
+            return;
+        case NotificationAnswer::ask:
+            break;
+    }
+    // Until the user answers, nothing is shown; the answer is kept and never asked again.
+    center.set_presentation_allowed(center.permission().value_or(false));
+}
+
+void Host::ask_notification_permission() {
+    auto answer = [this](bool allowed) {
+        notification_center_->set_permission(allowed);
+        notification_center_->set_presentation_allowed(allowed);
+    };
+    runtime_->alerts.show(
+        "\u201c" + options_.app_name + "\u201d vorrebbe inviarti delle notifiche",
+        "Le notifiche possono includere avvisi, suoni e badge. Puoi configurarle in Impostazioni.",
+        {{"Non consentire", [answer] { answer(false); }},
+         {"Consenti", [answer] { answer(true); }}});
+}
+
 void Host::launch() {
+    settle_notification_permission();
     // What fell due while the app was not running was shown by the device alone.
     notification_center_->deliver_due(clock_->now_seconds(), /*app_running=*/false);
     runtime_ = std::make_unique<Runtime>(*clock_, console_, *audio_, *fonts_, options_.device,
@@ -93,6 +125,10 @@ void Host::launch() {
     runtime_->stage.on_text_input = [this](const std::optional<Rect>& area) {
         backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
     };
+    // The system's prompt stands over the app from its first frame.
+    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::ask &&
+        !notification_center_->permission())
+        ask_notification_permission();
     app_ = factory_(*runtime_);
     app_->start();
     settle();
@@ -292,33 +328,15 @@ bool Host::shot(const std::filesystem::path& file, std::string* error) {
         *error = "the app is not running";
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, metrics_.pixel_width, metrics_.pixel_height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        *error = SDL_GetError();
-        return false;
+    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, error);
+    if (!offscreen) return false;
+    {
+        SdlPainter painter(offscreen->renderer(), metrics_, options_.folders.resources, *fonts_);
+        painter.on_broken_picture = painter_->on_broken_picture;
+        painter.frame(runtime_->stage.root());
     }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    bool ok = false;
-    if (r) {
-        {
-            SdlPainter painter(r, metrics_, options_.folders.resources, *fonts_);
-            painter.on_broken_picture = painter_->on_broken_picture;
-            painter.frame(runtime_->stage.root());
-        }
-        SDL_RenderPresent(r);
-        if (file.has_parent_path()) {
-            std::error_code ec;
-            std::filesystem::create_directories(file.parent_path(), ec);
-        }
-        ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
-        if (!ok) *error = SDL_GetError();
-        SDL_DestroyRenderer(r);
-    } else {
-        *error = SDL_GetError();
-    }
-    SDL_FreeSurface(surface);
-    return ok;
+    offscreen->present();
+    return offscreen->save_png(file, error);
 }
 
 }  // namespace platform

@@ -22,6 +22,11 @@
 
 namespace platform {
 
+// How the user answers the system's prompt to allow notifications, on devices that ask: as they
+// tap it (`ask`: the prompt shows at the first launch, the answer is kept with the device's
+// notifications), or given for the run without a prompt.
+enum class NotificationAnswer { ask, allow, deny };
+
 struct HostOptions {
     DeviceProfile device;
     Folders folders;
@@ -35,6 +40,7 @@ struct HostOptions {
     geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
     std::optional<geo::LatLon> position;  // the device's position; nothing: no location
     HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
+    NotificationAnswer notification_answer = NotificationAnswer::allow;
 };
 
 struct HostStats {
@@ -122,6 +128,11 @@ class Host {
     void handle(const InputEvent& ev);
     SDL_Rect to_pixels(const Rect& r) const;
     void report_broken_picture(const std::string& file, const std::string& why);
+    // Decides whether this launch shows notifications: on a device that asks, by the answer for
+    // the run or the one kept, and not before the user has answered.
+    void settle_notification_permission();
+    // The system's prompt, over the app; the answer is kept with the device's notifications.
+    void ask_notification_permission();
 
     HostOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -142,7 +153,8 @@ class Host {
     uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
-    std::set<std::string> broken_pictures_;  // said on the console already
+    std::set<std::string> broken_pictures_;      // said on the console already
+    bool asks_notification_permission_ = false;  // the device's display configuration says so
 };
 
 }  // namespace platform

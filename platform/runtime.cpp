@@ -18,6 +18,7 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       display(metrics, measurer),
       scenes(stage, loop, metrics.content_width, metrics.content_height),
       alerts(display, stage.alerts()),
+      radios(display),
       banner(display, stage.system(), loop),
       notifications(notification_center, loop, clock_) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
@@ -26,6 +27,8 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
     };
     // What the phone itself does for a notification that arrives while the app is open.
     notifications.present = [this](const LocalNotification& n) {
+        // Not allowed by the user: delivered and handed to the app, but neither heard nor seen.
+        if (!notifications.center().presentation_allowed()) return;
         if (auto sound = notification_sound(n.payload.sound)) audio.play(audio.load(*sound));
         banner.show(n.payload.alert);
         stage.mark_dirty();

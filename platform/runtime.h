@@ -25,6 +25,7 @@
 #include "platform/notify/push_client.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/widget/alert.h"
+#include "platform/widget/radio_kit.h"
 
 namespace platform {
 
@@ -51,6 +52,8 @@ class Runtime {
     Display display;
     SceneManager scenes;
     Alerts alerts;
+    // The radio-button kit; the app loads it with its theme and scale at start.
+    RadioKit radios;
     PushClient push;
     NotificationBanner banner;
     LocalNotifications notifications;

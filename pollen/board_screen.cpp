@@ -2,6 +2,7 @@
 #include "pollen/board_screen.h"
 
 #include "appkit/frame.h"
+#include "appkit/scroll_trace.h"
 #include "platform/widget/scroll_area.h"
 #include "pollen/client.h"
 #include "pollen/row_pass.h"
@@ -36,6 +37,7 @@ BoardScreen::~BoardScreen() {
 void BoardScreen::build(Group& view) {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
+    forget_view();
     view_ = &view;
 
     // 1. The scroll area, the table's artwork and the 77 row images, all hidden.
@@ -43,22 +45,7 @@ void BoardScreen::build(Group& view) {
                                                         d.content_height() - 40));
     scroll->id = "scroll";
     scroll->set_top_left(0, 0);
-    scroll->listener = [this](const ScrollEvent& ev) {
-        switch (ev.kind) {
-            case ScrollEvent::Kind::Began:
-                ctx_.print("Began");
-                break;
-            case ScrollEvent::Kind::Moved:
-                ctx_.print("Moved");
-                break;
-            case ScrollEvent::Kind::Ended:
-                ctx_.print("Ended");
-                break;
-            case ScrollEvent::Kind::LimitReached:
-                ctx_.print("Limite raggiunto: " + ev.direction);
-                break;
-        }
-    };
+    scroll->listener = [this](const ScrollEvent& ev) { appkit::trace_scroll(ctx_, ev); };
     auto& content = scroll->content();
     auto table = content.add(d.new_image("assets/Regioni.jpg", d.content_width(), kContentHeight));
     table->id = "Regioni";
@@ -107,24 +94,18 @@ void BoardScreen::build(Group& view) {
 }
 
 void BoardScreen::set_line(size_t index, const std::string& text) {
+    if (lines_[index]) {
+        if (lines_[index]->set_text(text)) ctx_.rt.stage.mark_dirty();
+        return;
+    }
     const auto& d = ctx_.rt.display;
-    auto line = d.new_embossed_text(text, TextStyle{FontStyle::Bold, kLines[index].size,
-                                                    Color{255, 255, 255, 255}, TextAlign::Center});
+    auto line = view_->add(
+        d.new_embossed_text(text, TextStyle{FontStyle::Bold, kLines[index].size,
+                                            Color{255, 255, 255, 255}, TextAlign::Center}));
     line->id = "riga" + std::to_string(index + 1);
     line->x = d.center_x();
     line->y = kLines[index].centre_y;
-    // The line takes the place of the one it replaces, in front of the bar.
-    if (auto& old = lines_[index]) {
-        const auto& kids = view_->children();
-        size_t at = 0;
-        while (at < kids.size() && kids[at] != old) ++at;
-        view_->remove(old.get());
-        view_->insert_at(at, line);
-    } else {
-        view_->insert(line);
-    }
     lines_[index] = line;
-    ctx_.rt.stage.mark_dirty();
 }
 
 void BoardScreen::start_refresh() {
@@ -158,6 +139,17 @@ void BoardScreen::stop() {
     request_.cancel();
     if (refresh_timer_) loop_.cancel(*refresh_timer_);
     refresh_timer_.reset();
+}
+
+void BoardScreen::destroy() {
+    stop();
+    forget_view();
+}
+
+void BoardScreen::forget_view() {
+    view_ = nullptr;
+    rows_ = {};
+    lines_ = {};
 }
 
 void BoardScreen::exit() {

@@ -31,6 +31,8 @@ class BoardScreen final : public appkit::AppScreen {
     ~BoardScreen() override;
     void build(platform::Group& view) override;
     void exit() override;
+    // The view is gone (the screen object stays for the next build): forget its nodes.
+    void destroy() override;
 
   private:
     struct Row {
@@ -41,6 +43,7 @@ class BoardScreen final : public appkit::AppScreen {
     void start_refresh();
     void refresh_pass();
     void stop();
+    void forget_view();
     void set_line(size_t index, const std::string& text);
 
     // The launch's loop, which outlives the screen (the app's context may not, at the end).

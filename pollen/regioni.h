@@ -16,7 +16,7 @@ struct Regione {
     std::string_view sigla;  // e.g. "EMR"
 };
 
-// The twenty regions in alphabetical order of their names.
+// The twenty regions, in the order the table has always listed them.
 const std::array<Regione, 20>& regioni();
 
 // The region of exactly this name (same letters, case, spaces and apostrophe), or null.

@@ -7,7 +7,19 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
 cmake --build build --parallel
 storage=$(mktemp -d)
-trap 'rm -rf "$storage"' EXIT
-TZ=${TZ:-Europe/Rome} build/respirello --headless --data-dir "$storage" --device iphone5 "$@" \
-    --script tools/screenshots.script > /dev/null
+# The pollen board's picture: the stand-in service on a free port, for a fixed date, and settings
+# pointing at it.
+build/respirello-pollini --port 0 --today 2026-04-15 > "$storage/service.log" 2>&1 &
+service=$!
+trap 'kill -TERM "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; rm -rf "$storage"' EXIT
+for _ in $(seq 50); do
+    grep -q '^listening on ' "$storage/service.log" && break
+    sleep 0.1
+done
+url=$(sed -n 's/^listening on //p' "$storage/service.log" | head -n 1)
+[ -n "$url" ] || { echo "the pollen service did not start: $(cat "$storage/service.log")" >&2; exit 1; }
+sed "s#\"url_servizio_pollini\": \"[^\"]*\"#\"url_servizio_pollini\": \"$url\"#" build/settings.json \
+    > "$storage/settings.json"
+TZ=${TZ:-Europe/Rome} build/respirello --headless --data-dir "$storage/device" --device iphone5 \
+    --settings "$storage/settings.json" "$@" --script tools/screenshots.script > /dev/null
 echo "screenshots written to docs/screenshots/"

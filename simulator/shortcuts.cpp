@@ -29,6 +29,7 @@ const std::vector<Shortcuts::Shortcut>& Shortcuts::table() {
         {{SDLK_r}, "R", "restart", &Shortcuts::restart},
         {{SDLK_s}, "S", "screenshot", &Shortcuts::screenshot},
         {{SDLK_g}, "G", "next device position", &Shortcuts::next_position},
+        {{SDLK_o}, "O", "open", &Shortcuts::open_screen},
         {{SDLK_q}, "Q", "quit", &Shortcuts::quit},
         {{SDLK_h}, "H", "this list", &Shortcuts::show_help},
         {{SDLK_ESCAPE}, "Esc", "quit, when nothing takes typing", &Shortcuts::quit, true},
@@ -58,7 +59,9 @@ std::string Shortcuts::help() const {
     std::string sep = " ";
     for (const auto& s : table()) {
         if (s.plain) continue;
-        out += sep + s.shown + " " + s.what;
+        const bool opens = s.run == &Shortcuts::open_screen;
+        if (opens && open_screen_.empty()) continue;
+        out += sep + s.shown + " " + s.what + (opens ? " " + open_screen_ : "");
         sep = ", ";
     }
     for (const auto& s : table())
@@ -132,6 +135,13 @@ void Shortcuts::next_position(Host& host) {
     char where[64];
     std::snprintf(where, sizeof where, "%.4f,%.4f", p.lat, p.lon);
     host.console().print(std::string("(simulator: position ") + p.name + " " + where + ")");
+}
+
+void Shortcuts::open_screen(Host& host) {
+    if (open_screen_.empty() || !host.running()) return;
+    host.console().print("(simulator: open " + open_screen_ + ")");
+    host.runtime().scenes.show(open_screen_);
+    host.runtime().stage.mark_dirty();
 }
 
 void Shortcuts::quit(Host& host) {

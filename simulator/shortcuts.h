@@ -27,6 +27,9 @@ class Shortcuts {
     // Each press of the push shortcut sends the next sample, in turn.
     explicit Shortcuts(std::vector<PushSample> samples) : samples_(std::move(samples)) {}
 
+    // The screen the open shortcut shows (none: the shortcut does nothing).
+    void set_open_screen(std::string screen) { open_screen_ = std::move(screen); }
+
     // Runs the shortcut of the key, if it has one.
     void handle(platform::Host& host, const platform::InputEvent& ev);
     // The keys and what each does, as the help line shows them.
@@ -43,12 +46,14 @@ class Shortcuts {
     void restart(platform::Host& host);
     void screenshot(platform::Host& host);
     void next_position(platform::Host& host);
+    void open_screen(platform::Host& host);
     void quit(platform::Host& host);
     void show_help(platform::Host& host);
 
     std::vector<PushSample> samples_;
     size_t next_sample_ = 0;
     size_t next_place_ = 0;
+    std::string open_screen_;
 };
 
 }  // namespace simulator

@@ -69,7 +69,7 @@ std::optional<std::vector<uint8_t>> decode_to_wav(const std::filesystem::path& f
         return std::nullopt;
     }
     // A notification sound is a few seconds long; a longer file is refused, not read whole.
-    constexpr sf_count_t kMaxFrames = 60 * 192000;
+    constexpr sf_count_t kMaxFrames = sf_count_t{60} * 192000;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.samplerate > 192000 ||
         info.frames < 0 || info.frames > kMaxFrames) {
         sf->close(sound);

@@ -72,6 +72,10 @@ std::optional<std::string> selector_fault(std::string_view s) {
         return std::nullopt;
     }
     if (s.substr(0, 5) == "text=") return std::nullopt;
+    if (s.substr(0, 3) == "id=") {
+        if (s.size() == 3) return "id=ID with an object id";
+        return std::nullopt;
+    }
     if (s.substr(0, 6) == "image=") {
         if (s.size() == 6) return "image=PATH with a path";
         return std::nullopt;
@@ -85,7 +89,9 @@ std::optional<std::string> selector_fault(std::string_view s) {
         return std::nullopt;
     }
     if (!valid_id(s))
-        return "(an object id of letters, digits, _ - ., or text=\"…\", image=PATH, row=N, at=X,Y)";
+        return "(an object id of letters, digits, _ - ., or id=\"…\", text=\"…\", image=PATH, "
+               "row=N, "
+               "at=X,Y)";
     return std::nullopt;
 }
 

@@ -77,9 +77,11 @@ class Driver {
 
     Host& host() { return host_; }
 
-  private:
+    // Runs one line of a script (a tool that generates its lines runs them one by one); the app
+    // stays as the line left it.
     Result run_line(const ScriptLine& line);
 
+  private:
     Host& host_;
     std::map<std::string, Command> commands_;
     std::map<std::string, Command> try_commands_;

@@ -68,6 +68,10 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
         matches = [want](const Node& n) {
             return n.text_value() == want && n.type().find("text") != std::string_view::npos;
         };
+    } else if (selector.rfind("id=", 0) == 0) {
+        // An id with spaces or an apostrophe ("id=Valle d'Aosta", quoted as one word).
+        std::string want = selector.substr(3);
+        matches = [want](const Node& n) { return n.id == want; };
     } else if (selector.rfind("image=", 0) == 0) {
         // The picture by the name its screen gave, whichever variant the display drew.
         std::string want = selector.substr(6);

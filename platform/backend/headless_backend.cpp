@@ -1,6 +1,6 @@
-// No window: frames are drawn by SDL's software renderer into a surface of the device's size
-// (which is what screenshots read), and the only input is the quit signal. It sleeps in poll() on
-// the signal pipe and the loop's watched descriptors together.
+// No window: frames are drawn by SDL's software renderer into an offscreen surface of the device's
+// size, and the only input is the quit signal. It sleeps in poll() on the signal pipe and the
+// loop's watched descriptors together.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/offscreen.h"
 
 namespace platform {
 
@@ -23,13 +24,9 @@ void on_signal(int) {
 
 class HeadlessBackend final : public Backend {
   public:
-    HeadlessBackend(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r) {}
-    ~HeadlessBackend() override {
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    SDL_Renderer* renderer() override { return renderer_; }
-    void present() override { SDL_RenderPresent(renderer_); }
+    explicit HeadlessBackend(std::unique_ptr<Offscreen> frame) : frame_(std::move(frame)) {}
+    SDL_Renderer* renderer() override { return frame_->renderer(); }
+    void present() override { frame_->present(); }
     bool windowed() const override { return false; }
     // No keyboard: what was asked for is only recorded, for scripts to check.
     void set_text_input(const std::optional<SDL_Rect>& area) override { text_input_ = area; }
@@ -59,8 +56,7 @@ class HeadlessBackend final : public Backend {
     }
 
   private:
-    SDL_Surface* surface_;
-    SDL_Renderer* renderer_;
+    std::unique_ptr<Offscreen> frame_;
     std::optional<SDL_Rect> text_input_;
 };
 
@@ -74,19 +70,9 @@ std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std:
         *error = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, device.pixel_width, device.pixel_height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!renderer) {
-        *error = SDL_GetError();
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    return std::make_unique<HeadlessBackend>(surface, renderer);
+    auto frame = Offscreen::make(device.pixel_width, device.pixel_height, error);
+    if (!frame) return nullptr;
+    return std::make_unique<HeadlessBackend>(std::move(frame));
 }
 
 }  // namespace platform

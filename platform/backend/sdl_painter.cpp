@@ -1,6 +1,6 @@
 #include "platform/backend/sdl_painter.h"
 
-#include <SDL_image.h>
+#include "platform/backend/picture_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,20 +40,6 @@ bool all_opaque(SDL_Surface* s) {
     return opaque;
 }
 
-// JPEG pictures decode to 3-byte RGB, for which SDL's general converter goes pixel by pixel and
-// takes longer than the decoding itself; this loop is a few times faster.
-bool rgb24_to_xrgb(const SDL_Surface* s, void* pixels, int pitch) {
-    if (s->format->format != SDL_PIXELFORMAT_RGB24) return false;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* in =
-            static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < s->w; ++x, in += 3)
-            out[x] = 0xFF000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
-    }
-    return true;
-}
 }  // namespace
 
 // Opaque pictures become XRGB textures copied without blending, the fast path of the software
@@ -71,8 +57,7 @@ SdlPainter::Cached SdlPainter::make_image_texture(SDL_Renderer* renderer, SDL_Su
     int pitch = 0;
     bool ok = SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0;
     if (ok) {
-        ok = (format == SDL_PIXELFORMAT_RGB888 && rgb24_to_xrgb(s, pixels, pitch)) ||
-             SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
+        ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
                                pitch) == 0;
         SDL_UnlockTexture(c.texture);
     }
@@ -231,42 +216,10 @@ std::string SdlPainter::resolve(const std::string& path) {
     return found;
 }
 
-namespace {
-
-// A JPEG cut short still decodes, its missing part filled in grey: it must end with its
-// end-of-image marker, which nothing in the compressed data can spell.
-bool jpeg_is_whole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    const std::streamoff tail = std::min<std::streamoff>(size, 64);
-    std::string end(static_cast<size_t>(tail), '\0');
-    in.seekg(size - tail);
-    in.read(end.data(), tail);
-    return end.find("\xFF\xD9") != std::string::npos;
-}
-
-SDL_Surface* load_picture(const std::filesystem::path& file, std::string* why) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if ((ext == ".jpg" || ext == ".jpeg") && std::filesystem::is_regular_file(file) &&
-        !jpeg_is_whole(file)) {
-        *why = "the file is cut short";
-        return nullptr;
-    }
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) *why = IMG_GetError();
-    return s;
-}
-
-}  // namespace
-
 std::optional<std::string> SdlPainter::picture_fault(const std::string& path) {
     const std::string file = resolve(path);
-    std::string why;
-    SDL_Surface* s = load_picture(resources_ / file, &why);
-    if (!s) return "the picture " + file + " cannot be read (" + why + ")";
-    SDL_FreeSurface(s);
+    if (auto why = check_picture(resources_ / file))
+        return "the picture " + file + " cannot be read (" + *why + ")";
     return std::nullopt;
 }
 

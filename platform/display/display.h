@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/device/device_profile.h"
 #include "platform/display/node.h"
@@ -12,7 +13,7 @@ namespace platform {
 class Display {
   public:
     Display(DisplayMetrics metrics, TextMeasurer& measurer)
-        : metrics_(metrics), measurer_(measurer) {}
+        : metrics_(std::move(metrics)), measurer_(measurer) {}
 
     const DisplayMetrics& metrics() const { return metrics_; }
     float content_width() const { return metrics_.content_width; }

@@ -153,7 +153,9 @@ std::vector<std::string> wrap_text(const std::string& text, const TextStyle& sty
                 size_t sp = para.find(' ', pos);
                 std::string word =
                     para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
-                std::string candidate = line.empty() ? word : line + " " + word;
+                std::string candidate = line;
+                if (!candidate.empty()) candidate += ' ';
+                candidate += word;
                 if (!line.empty() && measurer.line_width(candidate, style) > max_width) {
                     out.push_back(line);
                     line = word;

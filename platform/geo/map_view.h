@@ -58,6 +58,8 @@ class MapView final : public Node {
     // Asks for the address of a position, likewise.
     void nearest_address(LatLon position, std::function<void(const AddressAnswer&)> done);
     std::optional<LatLon> user_location() const { return user_; }
+    // Drops the answers still awaited: their callbacks will not run.
+    void cancel_requests() { pending_.clear(); }
 
   private:
     struct Outline {

@@ -88,6 +88,11 @@ bool NotificationCenter::set_badge(std::optional<int> badge) {
     return true;
 }
 
+void NotificationCenter::set_permission(bool allowed) {
+    state_.permission = allowed;
+    changed();
+}
+
 std::optional<int64_t> NotificationCenter::next_due() const {
     if (state_.pending.empty()) return std::nullopt;
     return state_.pending.front().due;
@@ -101,13 +106,16 @@ std::vector<LocalNotification> NotificationCenter::deliver_due(int64_t now, bool
     }
     if (due.empty()) return due;
     for (const auto& n : due) {
-        if (n.payload.badge) state_.badge = n.payload.badge;
+        if (n.payload.badge && presentation_allowed_) state_.badge = n.payload.badge;
         state_.delivered.push_back({n, app_running ? now : n.due, !app_running});
         if (!app_running)
             console_.print(
                 "(simulator: delivered while the app was closed: " + format_utc_iso(n.due) + " \"" +
                 n.payload.alert + "\"" +
-                (n.payload.badge ? " badge " + std::to_string(*n.payload.badge) : "") + ")");
+                (!presentation_allowed_ ? std::string(" not shown: notifications are not allowed")
+                 : n.payload.badge      ? " badge " + std::to_string(*n.payload.badge)
+                                        : "") +
+                ")");
     }
     if (state_.delivered.size() > kDeliveredKept)
         state_.delivered.erase(

@@ -36,6 +36,15 @@ class NotificationCenter {
     bool cancel(NotificationHandle handle);
     void cancel_all();
     std::optional<int> badge() const { return state_.badge; }
+
+    // The user's answer to the prompt to allow notifications, kept with them; nothing until
+    // asked.
+    std::optional<bool> permission() const { return state_.permission; }
+    void set_permission(bool allowed);
+    // Whether a delivered notification is shown (banner, sound) and sets the badge in this
+    // launch. Not allowed, it still counts as delivered and is handed to the app.
+    bool presentation_allowed() const { return presentation_allowed_; }
+    void set_presentation_allowed(bool allowed) { presentation_allowed_ = allowed; }
     // False, changing nothing, for a number outside 0..kBadgeMax.
     bool set_badge(std::optional<int> badge);
 
@@ -45,7 +54,8 @@ class NotificationCenter {
     std::optional<int64_t> next_due() const;
 
     // Delivers every pending notification due by `now`, in order: each sets the badge to its
-    // number and joins the delivered list. Returns them, for the running app to be told.
+    // number (when presentation is allowed) and joins the delivered list. Returns them, for the
+    // running app to be told.
     std::vector<LocalNotification> deliver_due(int64_t now, bool app_running);
 
     // True once the storage has failed in this run: what the centre holds lives in memory.
@@ -68,7 +78,9 @@ class NotificationCenter {
     DeviceNotifications state_;
     bool in_memory_ = false;
     bool unsaved_ = false;
-    bool damaged_file_ = false;  // never overwritten: what it holds may still be read by hand
+    bool damaged_file_ = false;
+    bool presentation_allowed_ =
+        true;  // never overwritten: what it holds may still be read by hand
 };
 
 }  // namespace platform

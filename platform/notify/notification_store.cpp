@@ -23,6 +23,9 @@ std::string encode_notifications(const DeviceNotifications& state) {
     j["next_handle"] = state.next_handle;
     j["badge"] =
         state.badge ? nlohmann::ordered_json(*state.badge) : nlohmann::ordered_json(nullptr);
+    j["permission"] = state.permission
+                          ? nlohmann::ordered_json(*state.permission ? "allowed" : "denied")
+                          : nlohmann::ordered_json(nullptr);
     j["pending"] = nlohmann::ordered_json::array();
     for (const auto& n : state.pending) j["pending"].push_back(to_json(n));
     j["delivered"] = nlohmann::ordered_json::array();
@@ -55,6 +58,16 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
     if (delivered == j.end() || !delivered->is_array()) return std::nullopt;
 
     DeviceNotifications state;
+    // Records written before the prompt existed have no answer: not asked yet.
+    auto permission = j.find("permission");
+    if (permission != j.end() && !permission->is_null()) {
+        if (*permission == "allowed")
+            state.permission = true;
+        else if (*permission == "denied")
+            state.permission = false;
+        else
+            return std::nullopt;
+    }
     state.next_handle = next->get<NotificationHandle>();
     if (badge->is_number_integer()) {
         const auto b = badge->get<int64_t>();

@@ -16,6 +16,8 @@ struct DeviceNotifications {
     std::optional<int> badge;            // none until something sets it
     std::vector<LocalNotification> pending;
     std::vector<DeliveredNotification> delivered;  // oldest first
+    // The user's answer to the system's prompt to allow notifications; nothing until asked.
+    std::optional<bool> permission;
 };
 
 std::string encode_notifications(const DeviceNotifications& state);

@@ -12,19 +12,28 @@ constexpr float kPadding = 16;
 constexpr float kButtonHeight = 44;
 }  // namespace
 
-void Alerts::show(const std::string& title, const std::string& message) {
-    queue_.push_back({title, message});
+void Alerts::show(const std::string& title, const std::string& message,
+                  std::vector<AlertButton> buttons) {
+    if (buttons.empty()) buttons.push_back({"OK", nullptr});
+    queue_.push_back({title, message, std::move(buttons)});
     if (queue_.size() == 1) present();
 }
 
 void Alerts::dismiss() {
+    press(0);
+}
+
+void Alerts::press(size_t index) {
     if (queue_.empty()) return;
+    std::function<void()> action;
+    if (index < queue_.front().buttons.size()) action = queue_.front().buttons[index].action;
     queue_.pop_front();
     if (shown_) {
         shown_->remove_from_parent();
         shown_.reset();
     }
     if (!queue_.empty()) present();
+    if (action) action();
 }
 
 void Alerts::present() {
@@ -65,16 +74,30 @@ void Alerts::present() {
     auto rule = root->add(display_.new_rect(kPanelWidth, 1, Color{190, 195, 205, 255}));
     rule->set_top_left(left, top + panel_h - kButtonHeight);
 
-    auto button = root->add(display_.new_group());
-    button->id = "alert-ok";
-    button->width = kPanelWidth;
-    button->height = kButtonHeight;
-    button->set_top_left(left, top + panel_h - kButtonHeight);
-    auto label = button->add(display_.new_text(
-        "OK", TextStyle{FontStyle::Bold, 17, Color{0, 102, 204, 255}, TextAlign::Center}));
-    label->x = kPanelWidth / 2;
-    label->y = kButtonHeight / 2;
-    ButtonBehavior::attach(*button)->on_click = [this] { dismiss(); };
+    // One button fills the foot; several share it, side by side, the last one bold.
+    const size_t count = text.buttons.size();
+    const float button_w = kPanelWidth / static_cast<float>(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto button = root->add(display_.new_group());
+        button->id = count == 1 ? "alert-ok" : "alert-button-" + std::to_string(i + 1);
+        button->width = button_w;
+        button->height = kButtonHeight;
+        button->set_top_left(left + button_w * static_cast<float>(i),
+                             top + panel_h - kButtonHeight);
+        const bool bold = i + 1 == count;
+        auto label = button->add(display_.new_text(
+            text.buttons[i].label, TextStyle{bold ? FontStyle::Bold : FontStyle::Regular, 17,
+                                             Color{0, 102, 204, 255}, TextAlign::Center}));
+        label->x = button_w / 2;
+        label->y = kButtonHeight / 2;
+        if (i > 0) {
+            auto divider =
+                root->add(display_.new_rect(1, kButtonHeight, Color{190, 195, 205, 255}));
+            divider->set_top_left(left + button_w * static_cast<float>(i),
+                                  top + panel_h - kButtonHeight);
+        }
+        ButtonBehavior::attach(*button)->on_click = [this, i] { press(i); };
+    }
 
     shown_ = root;
     layer_.insert(root);

@@ -162,7 +162,7 @@ TEST_P(DamagedFileTest, IsKeptAsideAndReplacedByAFreshCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest, testing::ValuesIn(kDamagedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OpenTest, DamagedAgainWithTheSameTimestampTakesTheNextFreeName) {
     fs::create_directories(documents);
@@ -238,7 +238,7 @@ TEST_P(NoStorageTest, SessionRunsInMemoryOnTheSeedRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NoStorageTest, testing::ValuesIn(kNoStorageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(OpenTest, FailedCopyLeavesNoFileAndTheNextStartSeeds) {
     const data::SeedHooks fail_after_first_block{[](std::uintmax_t) { return false; }};

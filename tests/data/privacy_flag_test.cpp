@@ -50,7 +50,7 @@ TEST_P(FlagRowsTest, EveryRowIsReadInStoredOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FlagRowsTest, testing::ValuesIn(kFlagRowsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 using PrivacyFlagTest = DatabaseDirs;
 

@@ -56,7 +56,7 @@ TEST_P(StoredFormTest, ReadsBackInItsStoredForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, StoredFormTest, testing::ValuesIn(kStoredFormCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SchemaTest, TherapyIdsAreAssignedOnInsertAndNeverReused) {
     TempDir tmp;

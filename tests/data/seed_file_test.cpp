@@ -48,7 +48,7 @@ TEST_P(BrokenScriptTest, LeavesThePreviousFileUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BrokenScriptTest, testing::ValuesIn(kBrokenScriptCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SeedFileTest, ReplacesThePreviousFileWithTheScriptsContent) {
     TempDir tmp;

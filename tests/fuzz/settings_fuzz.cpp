@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (it == doc.end() || !it->is_string()) continue;
             const auto& value = it->get_ref<const std::string&>();
             // A value that is a word of the line itself ("setting", a rule's name) tells nothing.
-            if (value.size() >= 12 && error.find(value) != std::string::npos)
-                FUZZ_CHECK(!"a setting's value in the error line");
+            const bool shown = value.size() >= 12 && error.find(value) != std::string::npos;
+            FUZZ_CHECK(!shown);
         }
     }
     return 0;

@@ -1,13 +1,13 @@
 // Masks, probed pixel by pixel in an offscreen frame: a group drawn through a mask image shows only
 // where the mask lets it through (by alpha or by luminance), never outside the mask's area, keeps
 // the colour of what is half transparent, and stays inside the clips around it.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/backend/fonts.h"
+#include "platform/backend/picture_file.h"
 #include "platform/backend/sdl_painter.h"
 
 namespace {
@@ -54,7 +54,8 @@ class MaskFrame : public ::testing::Test {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
             argb.data(), static_cast<int>(argb.size()), 1, 32, static_cast<int>(argb.size() * 4),
             SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_EQ(IMG_SavePNG(s, (dir / name).string().c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(platform::save_png(s, dir / name, &error)) << error;
         SDL_FreeSurface(s);
     }
     static std::shared_ptr<GradientRect> rect(float x, float y, float w, float h, Color c) {

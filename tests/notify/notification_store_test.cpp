@@ -47,6 +47,25 @@ TEST(NotificationRecord, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(back->delivered[0].while_closed);
 }
 
+TEST(NotificationRecord, ThePermissionAnswerIsKeptAndOlderRecordsHaveNone) {
+    for (bool allowed : {true, false}) {
+        auto s = sample();
+        s.permission = allowed;
+        auto back = decode_notifications(encode_notifications(s));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->permission, allowed);
+    }
+    // Written before the prompt existed: not asked yet.
+    std::string text = encode_notifications(sample());
+    const std::string field = "\"permission\": null,";
+    auto at = text.find(field);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, field.size());
+    auto back = decode_notifications(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FALSE(back->permission.has_value());
+}
+
 TEST(NotificationRecord, AHandleAlreadyGivenIsNeverGivenAgain) {
     // A record whose counter lags behind its handles (written by hand, say) moves it past them.
     auto s = sample();
@@ -97,6 +116,7 @@ const BrokenCase kBroken[] = {
      R"("data": "info")"},
     {"PendingNotList", R"("pending": [)", R"("pending": {"x": [)"},
     {"DeliveredWithoutItsMoment", R"("delivered_at")", R"("delivered_on")"},
+    {"PermissionNotAnAnswer", R"("permission": null)", R"("permission": "maybe")"},
     {"BadgeBeyondItsRange", R"("badge": 4)", R"("badge": 1000001)"},
     {"NextHandleZero", R"("next_handle": 9)", R"("next_handle": 0)"},
     {"NextHandleBeyondTheLast", R"("next_handle": 9)", R"("next_handle": 9007199254740993)"},
@@ -111,7 +131,7 @@ const BrokenCase kBroken[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, BrokenRecord, testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Records made with a field out of its range (as the device used to write them) are refused too:
 // the same ranges hold where a record is made, so the device never writes one.

@@ -12,6 +12,7 @@ Lines beginning "#!" in the script say how to prepare and check the run:
                                         (set apart by "|" when they take arguments)
   #! fixture no-seed                     the app's resources hold no seed database
   #! fixture no-assets                   the app's resources hold no assets/ folder
+  #! fixture broken-boundaries           the reverse geocoder's boundary file is cut short
   #! fixture broken-asset PATH HOW       every variant of the resource PATH (assets/x.png stands
                                         for x.png, x@2.png, ...) is truncated | garbage | missing
   #! fixture notifications-garbage       the device's notification file is damaged
@@ -125,6 +126,12 @@ def prepare(kind, arg, data, resources, seed):
         os.remove(os.path.join(resources, "memo2.sqlite"))
     elif kind == "no-assets":
         os.remove(os.path.join(resources, "assets"))
+    elif kind == "broken-boundaries":
+        # The reverse geocoder's boundary file, cut short.
+        os.remove(os.path.join(resources, "geo"))
+        os.makedirs(os.path.join(resources, "geo"))
+        with open(os.path.join(resources, "geo", "italy-provinces.geojson"), "w") as f:
+            f.write('{"type":"FeatureCollection","features":[{"type":"Feature","prop')
     elif kind == "broken-asset":
         path, _, how = arg.partition(" ")
         break_asset(resources, path, how.strip())
@@ -293,7 +300,7 @@ def shadow_resources(build, target):
     """A copy of the app's resource folder that a fixture may change: links to everything."""
     os.makedirs(target)
     for name in os.listdir(build):
-        if name in ("assets", "memo2.sqlite", "settings.json"):
+        if name in ("assets", "geo", "memo2.sqlite", "settings.json"):
             src = os.path.join(build, name)
             dst = os.path.join(target, name)
             if name == "memo2.sqlite":

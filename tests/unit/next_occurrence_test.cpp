@@ -195,7 +195,7 @@ TEST_P(NextOccurrence, FiresAtTheTherapyMinuteWithTheSecondsOfArming) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rome, NextOccurrence, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InZone, EveryMinuteOfAChangeDayFiresWithinADayAndAfterNow) {
     use_zone("Europe/Rome");

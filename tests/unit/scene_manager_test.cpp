@@ -17,8 +17,8 @@ using namespace platform;
 class SceneFixture : public ::testing::Test {
   protected:
     struct Recorder : Screen {
-        Recorder(std::vector<std::string>& log, std::string name)
-            : log(log), name(std::move(name)) {}
+        Recorder(std::vector<std::string>& into, std::string screen)
+            : log(into), name(std::move(screen)) {}
         void init() override { log.push_back(name + ":init"); }
         void build(Group& view) override {
             log.push_back(name + ":build");

@@ -189,7 +189,8 @@ TEST_F(ScrollFixture, ContentOutsideTheWindowCannotBeTouched) {
 TEST_F(ScrollFixture, AFlickCarriesOnAndSlowsDown) {
     int64_t t = 0;
     stage.touch(TouchPhase::Began, 10, 300, t);
-    for (int i = 1; i <= 5; ++i) stage.touch(TouchPhase::Moved, 10, 300 - 20.f * i, t + 10 * i);
+    for (int i = 1; i <= 5; ++i)
+        stage.touch(TouchPhase::Moved, 10, 300 - 20.f * static_cast<float>(i), t + 10 * i);
     stage.touch(TouchPhase::Ended, 10, 200, t + 55);
     float at_release = area->scroll_y();
     for (int i = 0; i < 200; ++i) {

@@ -36,7 +36,16 @@ void add_alert_commands(Driver& d) {
         d.touch(TouchPhase::Ended, ok->visible.cx(), ok->visible.cy());
         return true;
     };
-    d.add_command("dismiss", 0, [dismiss](const ScriptLine&) -> Result {
+    d.add_command("dismiss", 0, [dismiss, &host](const ScriptLine&) -> Result {
+        // An alert of several buttons (the permission prompt) is answered by tapping one.
+        if (const AlertText* a = host.runtime().alerts.front(); a && a->buttons.size() > 1) {
+            std::string labels;
+            for (const auto& b : a->buttons) {
+                labels.push_back(' ');
+                labels.append(quote(b.label));
+            }
+            return "an alert with the single button OK to dismiss, found one with" + labels;
+        }
         if (!dismiss()) return std::string("an alert to dismiss, found none");
         return std::nullopt;
     });

@@ -1,5 +1,7 @@
 // Notification commands: the device's pending local notifications, the badge, remote pushes.
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
@@ -60,6 +62,23 @@ void add_notification_commands(Driver& d) {
         if (!l.args.empty())
             return "no arguments for try deliver-next, found " + std::to_string(l.args.size());
         host.deliver_next_notification();
+        return std::nullopt;
+    });
+    d.add_command("expect-notification-permission", 1, 2, [&host](const ScriptLine& l) -> Result {
+        // The answer kept with the device's notifications, and whether this launch shows them.
+        const auto& c = host.notifications();
+        const std::string kept =
+            !c.permission() ? "not-asked" : (*c.permission() ? "allowed" : "denied");
+        const std::string shown = c.presentation_allowed() ? "shown" : "not-shown";
+        static const char* const kWords[] = {"not-asked", "allowed", "denied", "shown",
+                                             "not-shown"};
+        for (const auto& want : l.args) {
+            if (std::find(std::begin(kWords), std::end(kWords), want) == std::end(kWords))
+                return "not-asked, allowed, denied, shown or not-shown, found " + want;
+            const bool about_kept = want != "shown" && want != "not-shown";
+            if (want != (about_kept ? kept : shown))
+                return "notification permission " + want + ", found " + kept + " (" + shown + ")";
+        }
         return std::nullopt;
     });
     d.add_command("set-badge", 1, [&host](const ScriptLine& l) -> Result {

@@ -1,0 +1,333 @@
+#include "platform/backend/picture_file.h"
+
+// jpeglib.h wants size_t and FILE declared before it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <jpeglib.h>
+// jerror.h after jpeglib.h, which it needs.
+#include <jerror.h>
+#include <png.h>
+
+#include <csetjmp>
+
+namespace platform {
+
+namespace {
+
+// Bounds on what is decoded: the app's largest picture is a few thousand pixels tall.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr int kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 64ull << 20;
+
+enum class Kind { Png, Jpeg, Other };
+
+Kind kind_of(const std::vector<unsigned char>& data) {
+    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0) return Kind::Png;
+    if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return Kind::Jpeg;
+    return Kind::Other;
+}
+
+bool read_file(const std::filesystem::path& file, std::vector<unsigned char>* data,
+               std::string* why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        *why = "no such file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        *why = ec ? "the file cannot be read" : "the file is too large";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    data->resize(static_cast<size_t>(size));
+    if (!in ||
+        !in.read(reinterpret_cast<char*>(data->data()), static_cast<std::streamsize>(size))) {
+        *why = "the file cannot be read";
+        return false;
+    }
+    return true;
+}
+
+bool size_fits(std::uint64_t w, std::uint64_t h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+// A JPEG cut short still decodes, its missing part filled in grey: it must end with its
+// end-of-image marker, which nothing in the compressed data can spell.
+bool jpeg_is_whole(const std::vector<unsigned char>& data) {
+    const size_t tail = std::min<size_t>(data.size(), 64);
+    for (size_t i = data.size() - tail; i + 1 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xD9) return true;
+    return false;
+}
+
+// A PNG ends with its IEND chunk: empty, and its checksum fixed.
+bool png_is_whole(const std::vector<unsigned char>& data) {
+    static const unsigned char kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return data.size() >= sizeof kEnd &&
+           std::memcmp(data.data() + data.size() - sizeof kEnd, kEnd, sizeof kEnd) == 0;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool cut_short;
+};
+
+void jpeg_fail(j_common_ptr c) {
+    auto* e = reinterpret_cast<JpegError*>(c->err);
+    c->err->format_message(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void jpeg_warn(j_common_ptr c, int level) {
+    // Level -1 is a warning about the data; the one that matters says the data ended early.
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(c->err)->cut_short = true;
+}
+
+// Decodes into an XRGB surface, or only reads the header when surface_out is null. libjpeg
+// reports errors by jumping back here, so nothing with a destructor lives in this frame.
+bool decode_jpeg(const std::vector<unsigned char>& data, SDL_Surface** surface_out,
+                 std::string* why) {
+    jpeg_decompress_struct cinfo;
+    JpegError err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.emit_message = jpeg_warn;
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (surface) SDL_FreeSurface(surface);
+        *why = err.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!size_fits(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        *why = "the picture is too large";
+        return false;
+    }
+    if (!surface_out) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    // The same decoding as a general loader's (accurate integer transform, smooth upsampling),
+    // written straight as B, G, R, X bytes: SDL's XRGB8888 on a little-endian machine.
+    cinfo.out_color_space = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
+                                             static_cast<int>(cinfo.output_height), 32,
+                                             SDL_PIXELFORMAT_RGB888);
+    if (!surface) {
+        jpeg_destroy_decompress(&cinfo);
+        *why = "out of memory";
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) +
+                       static_cast<ptrdiff_t>(cinfo.output_scanline) * surface->pitch;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (err.cut_short) {
+        SDL_FreeSurface(surface);
+        *why = "the file is cut short";
+        return false;
+    }
+    *surface_out = surface;
+    return true;
+}
+
+// ---- PNG ----
+
+struct PngSource {
+    const std::vector<unsigned char>* data;
+    size_t at;
+};
+
+void png_read_memory(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > src->data->size() - src->at) png_error(png, "the file is cut short");
+    std::memcpy(out, src->data->data() + src->at, length);
+    src->at += length;
+}
+
+struct PngError {
+    char message[200];
+};
+
+void png_fail(png_structp png, png_const_charp message) {
+    auto* e = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(e->message, sizeof e->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void png_warn(png_structp, png_const_charp) {}
+
+// Decodes into an ARGB (or XRGB, without alpha) surface, or only reads the header when
+// surface_out is null. libpng reports errors by jumping back here, as libjpeg does.
+bool decode_png(const std::vector<unsigned char>& data, SDL_Surface** surface_out,
+                std::string* why) {
+    PngError err{};
+    PngSource src{&data, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_warn);
+    if (!png) {
+        *why = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    SDL_Surface* volatile surface = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (surface) SDL_FreeSurface(surface);
+        delete[] rows;
+        *why = info ? err.message : "out of memory";
+        return false;
+    }
+    png_set_read_fn(png, &src, png_read_memory);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (!size_fits(w, h)) png_error(png, "the picture is too large");
+    if (!surface_out) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    const int color = png_get_color_type(png, info);
+    const bool alpha =
+        (color & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if ((color & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
+    if (!alpha)
+        png_set_filler(png, 0xFF,
+                       SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    else if (SDL_BYTEORDER != SDL_LIL_ENDIAN)
+        png_set_swap_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
+        png_error(png, "unexpected pixel layout");
+    surface =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                       alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    if (!surface) png_error(png, "out of memory");
+    rows = new png_bytep[h];
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] =
+            static_cast<png_bytep>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    png_read_image(png, rows);
+    // Reading to the end catches a file cut after its pixels.
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete[] rows;
+    *surface_out = surface;
+    return true;
+}
+
+bool decode(const std::filesystem::path& file, SDL_Surface** surface_out, std::string* why) {
+    std::vector<unsigned char> data;
+    if (!read_file(file, &data, why)) return false;
+    switch (kind_of(data)) {
+        case Kind::Jpeg:
+            if (!jpeg_is_whole(data)) {
+                *why = "the file is cut short";
+                return false;
+            }
+            return decode_jpeg(data, surface_out, why);
+        case Kind::Png:
+            if (!surface_out && !png_is_whole(data)) {
+                *why = "the file is cut short";
+                return false;
+            }
+            return decode_png(data, surface_out, why);
+        case Kind::Other:
+            break;
+    }
+    *why = "not a PNG or JPEG picture";
+    return false;
+}
+
+}  // namespace
+
+SDL_Surface* load_picture(const std::filesystem::path& file, std::string* why) {
+    SDL_Surface* s = nullptr;
+    return decode(file, &s, why) ? s : nullptr;
+}
+
+std::optional<std::string> check_picture(const std::filesystem::path& file) {
+    std::string why;
+    if (decode(file, nullptr, &why)) return std::nullopt;
+    return why;
+}
+
+namespace {
+
+bool encode_png(SDL_Surface* rgba, std::FILE* out, std::string* error) {
+    PngError err{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_warn);
+    if (!png) {
+        *error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        *error = info ? err.message : "out of memory";
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba->w), static_cast<png_uint_32>(rgba->h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < rgba->h; ++y)
+        png_write_row(
+            png, static_cast<png_bytep>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool save_png(SDL_Surface* surface, const std::filesystem::path& file, std::string* error) {
+    // R, G, B, A bytes in memory, whatever the machine's byte order.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        *error = SDL_GetError();
+        return false;
+    }
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    bool ok = false;
+    if (!out) {
+        *error = "cannot create " + file.string() + " (" + std::strerror(errno) + ")";
+    } else {
+        ok = encode_png(rgba, out, error);
+        if (std::fclose(out) != 0 && ok) {
+            *error = "cannot write " + file.string();
+            ok = false;
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return ok;
+}
+
+}  // namespace platform

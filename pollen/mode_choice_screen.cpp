@@ -1,0 +1,82 @@
+// The mode choice's build, its radio buttons and its forward button.
+#include "pollen/mode_choice_screen.h"
+
+#include "appkit/frame.h"
+#include "platform/widget/radio_kit.h"
+
+namespace pollen {
+
+using namespace platform;
+
+namespace {
+
+constexpr float kTitleSize = 17;
+constexpr float kPictureWidth = 320, kPictureHeight = 512;
+
+struct Mode {
+    const char* id;
+    float y;
+    int value;  // what `scelta` becomes
+};
+constexpr Mode kModes[] = {{"automatica", kAutomaticY, 1}, {"manuale", kManualY, 0}};
+
+}  // namespace
+
+float mode_picture_offset(int w, int h) {
+    const bool lower = h == 800 || h == 1024 || (h == 1280 && w == 800) || (h == 1920 && w == 1200);
+    return lower ? kPictureLower : 0;
+}
+
+void ModeChoiceScreen::build(Group& view) {
+    const auto& d = ctx_.rt.display;
+    const auto& m = d.metrics();
+    view_ = &view;
+    auto picture =
+        view.add(d.new_image("assets/mod_selezione@2.jpg", kPictureWidth, kPictureHeight));
+    picture->id = "mod_selezione";
+    picture->x = d.center_x();
+    picture->y = d.center_y() + mode_picture_offset(m.pixel_width, m.pixel_height);
+    appkit::add_title_bar(ctx_, view, "Concentrazione Pollini", kTitleSize);
+    auto forward_button = appkit::add_forward_button(ctx_, view);
+    forward_button->on_click = [this] { forward(); };
+}
+
+void ModeChoiceScreen::entered() {
+    auto& kit = ctx_.rt.radios;
+    const auto& d = ctx_.rt.display;
+    const float left = d.center_x() - kRadioLeftOfCentre;
+    for (const auto& mode : kModes) {
+        RadioSpec spec;
+        spec.id = mode.id;
+        spec.group = kRadioGroup;
+        spec.x = left + kit.disc_size() / 2;
+        spec.y = mode.y;
+        spec.selected = ctx_.state.scelta == mode.value;
+        spec.caption = "";
+        const int value = mode.value;
+        spec.on_press = [this, value] {
+            ctx_.play(ctx_.sounds.button);
+            ctx_.state.scelta = value;
+        };
+        kit.create(*view_, std::move(spec));
+    }
+}
+
+void ModeChoiceScreen::forward() {
+    ctx_.play(ctx_.sounds.button);
+    if (!ctx_.state.scelta) {
+        ctx_.rt.alerts.show(kNoModeTitle, kNoModeMessage);
+        return;
+    }
+    if (*ctx_.state.scelta == 0)
+        ctx_.rt.scenes.show("pollini", appkit::slide_left_400());
+    else
+        ctx_.rt.scenes.show("locazione");
+}
+
+void ModeChoiceScreen::exit() {
+    for (const auto& mode : kModes) ctx_.rt.radios.destroy(mode.id);
+    appkit::AppScreen::exit();
+}
+
+}  // namespace pollen

@@ -1,0 +1,167 @@
+#include "generator.h"
+
+#include <functional>
+
+#include "appkit/screen_names.h"
+#include "platform/automation/arguments.h"
+
+namespace monkey {
+
+namespace {
+
+using Rng = std::mt19937_64;
+
+int64_t between(Rng& rng, int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+}
+
+bool chance(Rng& rng, double p) {
+    return std::bernoulli_distribution(p)(rng);
+}
+
+template <class T>
+const T& pick(Rng& rng, const std::vector<T>& v) {
+    return v[static_cast<size_t>(between(rng, 0, static_cast<int64_t>(v.size()) - 1))];
+}
+
+// A quoted script string: the driver reads \" and \\ inside.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string point(Rng& rng, Session& s) {
+    const auto& m = s.host().runtime().display.metrics();
+    return "at=" + std::to_string(between(rng, 0, static_cast<int64_t>(m.content_width) - 1)) +
+           "," + std::to_string(between(rng, 0, static_cast<int64_t>(m.content_height) - 1));
+}
+
+// Selectors of what is visible now: object ids and texts.
+std::vector<std::string> visible_controls(Session& s) {
+    std::vector<std::string> out;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& n) {
+        if (n.value("visible", false)) {
+            if (n["id"].is_string()) {
+                std::string id = n["id"];
+                if (!platform::selector_fault(id)) out.push_back(id);
+            }
+            if (n["text"].is_string() &&
+                n["type"].get<std::string>().find("text") != std::string::npos) {
+                std::string t = n["text"];
+                if (t.find_first_of("\"\\\n") == std::string::npos && platform::valid_utf8(t))
+                    out.push_back("text=\"" + t + "\"");
+            }
+        }
+        for (const auto& k : n["children"]) visit(k);
+    };
+    visit(s.driver().dump());
+    std::vector<std::string> seen;
+    for (auto& sel : out) {
+        // Only what the driver finds as the selector names it (a text inside a clipped area may
+        // be in the tree and yet nowhere on screen).
+        if (!s.driver().find(sel).empty()) seen.push_back(sel);
+    }
+    return seen;
+}
+
+// Somewhere to put a finger: a visible control when nothing is moving (input on a named control
+// during a transition is refused), else a point.
+std::string target(Rng& rng, Session& s) {
+    if (!s.driver().input_blocked() && chance(rng, 0.7)) {
+        auto controls = visible_controls(s);
+        if (!controls.empty()) return pick(rng, controls);
+    }
+    return point(rng, s);
+}
+
+std::string wait_line(Rng& rng) {
+    int64_t ms;
+    double r = std::uniform_real_distribution<double>(0, 1)(rng);
+    if (r < 0.4)
+        ms = between(rng, 0, 60);
+    else if (r < 0.8)
+        ms = between(rng, 60, 800);
+    else if (r < 0.97)
+        ms = between(rng, 800, 10'000);
+    else
+        ms = between(rng, 3'600'000, 3LL * 24 * 3'600'000);  // hours to days
+    return "wait " + std::to_string(ms);
+}
+
+std::string push_line(Rng& rng) {
+    static const std::vector<std::string> texts = {
+        "Oggi la concentrazione di pollini è alta.",
+        "",
+        std::string(600, 'a'),
+        "\xff\xfe non UTF-8",
+        "Promemoria \"citato\" \\ con barre",
+        "Nuovi contenuti disponibili nella pagina informativa.",
+    };
+    static const std::vector<std::string> data = {
+        "null",
+        "{}",
+        R"({"scene":"info"})",
+        R"({"scene":"presentazione"})",
+        R"({"scene":"nessuna"})",
+        R"({"actionSelected":"apri"})",
+        R"({"discount":"10"})",
+        R"([[[[[[[[[[1]]]]]]]]]])",
+        R"({"scene":5,"badge":-1})",
+    };
+    return "push " + quoted(pick(rng, texts)) + " " + pick(rng, data);
+}
+
+}  // namespace
+
+std::vector<std::string> next_event(Rng& rng, Session& s) {
+    if (!s.host().running()) return {"restart " + std::to_string(between(rng, 0, 5 * 86'400'000))};
+    const int r = static_cast<int>(between(rng, 0, 999));
+    if (r < 300) return {"tap " + target(rng, s)};
+    if (r < 360) return {"double-tap " + target(rng, s)};
+    if (r < 420) {
+        return {"press " + target(rng, s), "wait " + std::to_string(between(rng, 0, 1500)),
+                "release"};
+    }
+    if (r < 520) {
+        // Drags, and flings: long and fast.
+        int64_t reach = chance(rng, 0.3) ? 1500 : 300;
+        return {"drag " + target(rng, s) + " " + std::to_string(between(rng, -reach, reach)) + " " +
+                std::to_string(between(rng, -reach, reach))};
+    }
+    if (r < 760) return {wait_line(rng)};
+    if (r < 790) return {"wait-idle"};
+    if (r < 830) return {push_line(rng)};
+    if (r < 860) return {"try deliver-next"};
+    if (r < 920) return {"try dismiss"};
+    if (r < 935)
+        return {"restart " +
+                std::to_string(chance(rng, 0.5) ? 0 : between(rng, 0, 5 * 86'400'000))};
+    if (r < 940) return {"quit"};
+    if (r < 960) {
+        switch (between(rng, 0, 2)) {
+            case 0:
+                return {"location " + std::to_string(between(rng, 36, 47)) + "." +
+                        std::to_string(between(rng, 0, 99)) + " " +
+                        std::to_string(between(rng, 6, 18)) + "." +
+                        std::to_string(between(rng, 0, 99))};
+            case 1:
+                return {"location-error"};
+            default:
+                return {"geocode-error \"kCLErrorNetwork\""};
+        }
+    }
+    // A jump to a screen that exists, once past the privacy gate (as --open does at start-up).
+    std::vector<std::string> screens;
+    for (const auto& name : appkit::screen_names())
+        if (s.host().runtime().scenes.available(name)) screens.push_back(name);
+    if (screens.empty() || s.driver().input_blocked() ||
+        s.host().runtime().scenes.current().empty())
+        return {wait_line(rng)};
+    return {"open " + pick(rng, screens)};
+}
+
+}  // namespace monkey

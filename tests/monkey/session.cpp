@@ -1,0 +1,109 @@
+#include "session.h"
+
+#include <stdexcept>
+
+#include "app/respirello.h"
+#include "platform/automation/script.h"
+#include "platform/backend/backend.h"
+
+namespace monkey {
+
+namespace {
+
+// Every session starts at the same instant, so a seed replays exactly.
+constexpr int64_t kStartMs = 1'773'900'000'000;  // 2026-03-19, a Thursday
+
+std::filesystem::path fresh_dir(uint64_t seed) {
+    auto base = std::filesystem::temp_directory_path();
+    for (int i = 0;; ++i) {
+        auto dir = base / ("respirello-monkey-" + std::to_string(seed) + "-" + std::to_string(i));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec)) return dir;
+        if (ec || i > 10000)
+            throw std::runtime_error("cannot make a folder under " + base.string());
+    }
+}
+
+}  // namespace
+
+Session::Session(const Start& start, const std::filesystem::path& resources)
+    : dir_(fresh_dir(start.seed)) {
+    platform::HostOptions o;
+    auto device = platform::find_device(start.device);
+    if (!device) throw std::runtime_error("no device named " + start.device);
+    o.device = *device;
+    o.folders = platform::make_folders(resources, dir_);
+    std::string error;
+    auto settings =
+        platform::Settings::load(resources / "settings.json", app::setting_rules(), &error);
+    if (!settings) throw std::runtime_error(error);
+    o.settings = *settings;
+    o.virtual_clock = true;
+    o.start_ms = kStartMs;
+    o.echo_console = false;
+    o.app_name = "Respirello";
+    auto backend = platform::make_headless_backend(o.device, &error);
+    if (!backend) throw std::runtime_error(error);
+    host_ = std::make_unique<platform::Host>(
+        std::move(o), std::move(backend),
+        [](platform::Runtime& rt) { return std::make_unique<app::Respirello>(rt); });
+    host_->launch();
+    driver_ = std::make_unique<platform::Driver>(*host_);
+    // A jump to any screen that exists, as --open does at start-up.
+    driver_->add_command("open", 1,
+                         [this](const platform::ScriptLine& l) -> platform::Driver::Result {
+                             if (!host_->runtime().scenes.available(l.args[0]))
+                                 return "a screen to open, found " + platform::quote(l.args[0]);
+                             host_->runtime().scenes.show(l.args[0]);
+                             host_->settle();
+                             return std::nullopt;
+                         });
+}
+
+Session::~Session() {
+    driver_.reset();
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::optional<std::string> Session::step(const std::string& line) {
+    ++line_number_;
+    std::string error;
+    auto parsed = platform::parse_script(line, &error);
+    if (!parsed) return "the driver could not read the line: " + error;
+    for (const auto& l : *parsed) {
+        auto result = driver_->run_line(l);
+        if (result) return "the driver refused the line: expected " + *result;
+    }
+    return invariants_.check(*host_, *driver_);
+}
+
+std::vector<std::string> preamble(const Start& start) {
+    std::vector<std::string> lines;
+    if (start.accepted) {
+        // What a user of some weeks has stored: the notice accepted, two therapies, two tests.
+        lines.push_back("sql \"UPDATE archivio2 SET zona = 'letto'\"");
+        lines.push_back(
+            "sql \"INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Mattina', '08', 30)\"");
+        lines.push_back(
+            "sql \"INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Sera', '21', 0)\"");
+        lines.push_back("sql \"INSERT INTO test (settimane) VALUES (1772000000)\"");
+        lines.push_back("sql \"INSERT INTO test (settimane) VALUES (1773000000)\"");
+        lines.push_back("restart");
+    }
+    if (!start.open.empty()) lines.push_back("open " + start.open);
+    return lines;
+}
+
+std::optional<Failure> replay(const Start& start, const std::vector<std::string>& lines,
+                              const std::filesystem::path& resources) {
+    Session s(start, resources);
+    for (const auto& line : preamble(start))
+        if (auto f = s.step(line)) return Failure{0, "preamble: " + *f};
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (auto f = s.step(lines[i])) return Failure{i, *f};
+    return std::nullopt;
+}
+
+}  // namespace monkey
