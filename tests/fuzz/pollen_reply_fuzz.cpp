@@ -14,12 +14,34 @@
 
 namespace {
 
+// The shipped service key, which a reply may echo back.
+constexpr std::string_view kKey = "45fc6e993c590c519075d3a7b4e4479c";
+
+// Whether text holds eight characters of the key in a row.
+bool holds_piece_of_key(std::string_view text) {
+    for (size_t i = 0; i + 8 <= kKey.size(); ++i)
+        if (text.find(kKey.substr(i, 8)) != std::string_view::npos) return true;
+    return false;
+}
+
 // The console line of one value: bounded, printable, whole UTF-8.
 void check_console_value(const std::optional<nlohmann::json>& value) {
     const std::string line = pollen::console_value(value);
     FUZZ_CHECK(platform::is_utf8(line));
     FUZZ_CHECK(line.size() <= 200 + 3);  // and the ellipsis
     for (char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+}
+
+// The key put into a text of the reply at any place leaves no piece of itself on the console,
+// wherever the line is cut.
+void check_key_masked(const std::optional<nlohmann::json>& value, size_t at) {
+    if (!value || !value->is_string()) return;
+    const auto& text = value->get_ref<const std::string&>();
+    if (holds_piece_of_key(text)) return;
+    at = text.empty() ? 0 : at % (text.size() + 1);
+    const std::string echoed = text.substr(0, at) + std::string(kKey) + text.substr(at);
+    FUZZ_CHECK(
+        !holds_piece_of_key(pollen::console_value(nlohmann::json(echoed), std::string(kKey))));
 }
 
 }  // namespace
@@ -44,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_console_value(reply.success);
     const auto& r = reply.report;
     check_console_value(r.localita);
+    check_key_masked(r.localita, size > 1 ? static_cast<size_t>(data[1]) * 2 : 0);
     if (r.settimana) {
         // DD-MM-YYYY: at most ten characters and always both hyphens.
         FUZZ_CHECK(platform::is_utf8(*r.settimana));
