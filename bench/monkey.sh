@@ -27,7 +27,7 @@ mkdir -p "$logs" "$failures"
 began=$(date +%s.%N)
 seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} sh -c \
     'build-monkey/tests/monkey/monkey --resources build-monkey --seed {} --events '"$events"' \
-         --out '"$failures"' > '"$logs"'/{}.log 2>&1; echo $? > '"$logs"'/{}.status'
+         --pollen-fixture tests/fixture/pollen_fixture.py --out '"$failures"' > '"$logs"'/{}.log 2>&1; echo $? > '"$logs"'/{}.status'
 ended=$(date +%s.%N)
 
 /usr/bin/python3 - "$logs" "$began" "$ended" <<'PY'

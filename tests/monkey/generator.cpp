@@ -154,14 +154,33 @@ std::vector<std::string> next_event(Rng& rng, Session& s) {
                 return {"geocode-error \"kCLErrorNetwork\""};
         }
     }
-    // A jump to a screen that exists, once past the privacy gate (as --open does at start-up).
+    if (r < 975) {
+        // Typing and editing keys, when something focused takes text.
+        auto focused = s.host().runtime().stage.focused();
+        if (!focused || !focused->on_text) return {wait_line(rng)};
+        static const std::vector<std::string> texts = {"a", "Mattina", "è",
+                                                       "🌿", " ",       std::string(300, 'x')};
+        static const std::vector<std::string> keys = {"backspace", "left", "right", "return",
+                                                      "delete",    "home", "end"};
+        if (chance(rng, 0.6)) return {"type " + quoted(pick(rng, texts))};
+        return {"key " + pick(rng, keys)};
+    }
+    // Jumps, once past the privacy gate and while nothing moves: to any screen that exists (as
+    // --open does at start-up), or to the pollen board of a region (of a mode of the fixture
+    // service, when one answers).
+    auto& scenes = s.host().runtime().scenes;
+    if (s.driver().input_blocked() || scenes.current().empty()) return {wait_line(rng)};
+    if (r < 990 && scenes.available("manuale")) {
+        static const std::vector<std::string> regions = {"LOM", "LAZ", "SIC", "VDA", "TAA", "XXX"};
+        const auto& codes = s.pollen_modes().empty() ? regions : s.pollen_modes();
+        return {"set-state sigla_regione " + quoted(pick(rng, codes)),
+                "set-state regione_scelta \"Lombardia\"", "show manuale"};
+    }
     std::vector<std::string> screens;
     for (const auto& name : appkit::screen_names())
-        if (s.host().runtime().scenes.available(name)) screens.push_back(name);
-    if (screens.empty() || s.driver().input_blocked() ||
-        s.host().runtime().scenes.current().empty())
-        return {wait_line(rng)};
-    return {"open " + pick(rng, screens)};
+        if (scenes.available(name)) screens.push_back(name);
+    if (screens.empty()) return {wait_line(rng)};
+    return {"show " + pick(rng, screens)};
 }
 
 }  // namespace monkey

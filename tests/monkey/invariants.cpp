@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/core/json_bounds.h"
 #include "reminders/payloads.h"
 
 namespace monkey {
@@ -39,6 +40,21 @@ std::optional<std::string> Invariants::check(platform::Host& host, platform::Dri
     // Past the privacy gate, the tab bar is always there.
     if (!rt.scenes.current().empty() && driver.find("tabBar").empty())
         return "tab bar: missing on " + rt.scenes.current();
+
+    // The pollen report lives only while its board is shown.
+    if (current != "manuale" && rt.scenes.available("manuale")) {
+        for (const char* name : {"settimana", "localita"}) {
+            auto value = host.app().state(name);
+            if (value && !value->is_null())
+                return "pollen report: " + std::string(name) + " = " + platform::dump_json(*value) +
+                       " with " + (current.empty() ? "the gate" : current) + " shown";
+        }
+    }
+
+    // A question shows two answers at most: no radio button outlives its screen.
+    if (rt.radios.count() > 2)
+        return "radio buttons: " + std::to_string(rt.radios.count()) + " alive on " +
+               (current.empty() ? "the gate" : current);
 
     // An alert always shows its "OK", or nothing could ever close it.
     if (rt.alerts.any() && driver.find("alert-ok").empty())

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "fixture_service.h"
 #include "generator.h"
 #include "platform/automation/arguments.h"
 #include "session.h"
@@ -30,6 +32,7 @@ struct Options {
     std::string device = "iphone4";
     std::filesystem::path out = ".";
     std::filesystem::path replay;
+    std::filesystem::path pollen_fixture;  // the fixture service's script, to start for the run
     // A line put into every session after this many events: how the suite proves that a broken
     // invariant is caught and shrunk.
     std::string inject;
@@ -66,6 +69,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.out = v;
         else if (a == "--replay")
             o.replay = v;
+        else if (a == "--pollen-fixture")
+            o.pollen_fixture = v;
         else if (a == "--inject") {
             auto at = v.rfind('@');
             if (at == std::string::npos) return false;
@@ -81,19 +86,25 @@ bool parse(int argc, char** argv, Options& o) {
 
 // Each seed decides how its session starts: half of them past the notice with rows stored, some
 // on a screen of their own.
-monkey::Start start_for(uint64_t seed, const std::string& device) {
+monkey::Start start_for(uint64_t seed, const std::string& device,
+                        const monkey::FixtureService* fixture) {
     std::mt19937_64 rng(seed ^ 0x5eed);
     monkey::Start s;
     s.seed = seed;
     s.device = device;
     s.accepted = rng() % 2 == 0;
     if (s.accepted && rng() % 4 == 0) s.open = rng() % 2 ? "presentazione" : "privacy";
+    if (fixture) {
+        s.pollen_url = fixture->url();
+        s.pollen_modes = monkey::FixtureService::modes();
+    }
     return s;
 }
 
 std::string header(const monkey::Start& s) {
     return "# monkey seed=" + std::to_string(s.seed) + " device=" + s.device +
-           " accepted=" + (s.accepted ? "1" : "0") + " open=" + s.open;
+           " accepted=" + (s.accepted ? "1" : "0") + " open=" + s.open +
+           " pollen-fixture=" + (s.pollen_url.empty() ? "0" : "1");
 }
 
 std::optional<monkey::Start> read_header(const std::string& line) {
@@ -118,6 +129,9 @@ std::optional<monkey::Start> read_header(const std::string& line) {
             s.accepted = value == "1";
         } else if (key == "open") {
             s.open = value;
+        } else if (key == "pollen-fixture") {
+            s.pollen_modes =
+                value == "1" ? monkey::FixtureService::modes() : std::vector<std::string>{};
         }
     }
     return s;
@@ -134,6 +148,15 @@ int replay_file(const Options& o) {
     if (!start) {
         std::cerr << "monkey: " << o.replay << " does not begin with a \"# monkey ...\" line\n";
         return 2;
+    }
+    std::unique_ptr<monkey::FixtureService> fixture;
+    if (!start->pollen_modes.empty()) {
+        if (o.pollen_fixture.empty()) {
+            std::cerr << "monkey: this session had the fixture service: give --pollen-fixture\n";
+            return 2;
+        }
+        fixture = std::make_unique<monkey::FixtureService>(o.pollen_fixture);
+        start->pollen_url = fixture->url();
     }
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -157,11 +180,14 @@ int main(int argc, char** argv) {
     }
     if (!o.replay.empty()) return replay_file(o);
 
+    std::unique_ptr<monkey::FixtureService> fixture;
+    if (!o.pollen_fixture.empty())
+        fixture = std::make_unique<monkey::FixtureService>(o.pollen_fixture);
     uint64_t events = 0, failures = 0;
     std::map<std::string, uint64_t> screens;
     const auto began = std::chrono::steady_clock::now();
     for (uint64_t seed = o.seed; seed < o.seed + o.seeds; ++seed) {
-        const auto start = start_for(seed, o.device);
+        const auto start = start_for(seed, o.device, fixture.get());
         std::mt19937_64 rng(seed);
         std::vector<std::string> lines;
         std::optional<monkey::Failure> failure;

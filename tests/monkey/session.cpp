@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "app/respirello.h"
@@ -38,6 +39,13 @@ Session::Session(const Start& start, const std::filesystem::path& resources)
         platform::Settings::load(resources / "settings.json", app::setting_rules(), &error);
     if (!settings) throw std::runtime_error(error);
     o.settings = *settings;
+    if (!start.pollen_url.empty()) {
+        std::map<std::string, std::string> values;
+        for (const auto& rule : app::setting_rules()) values[rule.name] = settings->get(rule.name);
+        values["url_servizio_pollini"] = start.pollen_url;
+        o.settings = platform::Settings::from_values(values);
+        pollen_modes_ = start.pollen_modes;
+    }
     o.virtual_clock = true;
     o.start_ms = kStartMs;
     o.echo_console = false;
@@ -49,15 +57,6 @@ Session::Session(const Start& start, const std::filesystem::path& resources)
         [](platform::Runtime& rt) { return std::make_unique<app::Respirello>(rt); });
     host_->launch();
     driver_ = std::make_unique<platform::Driver>(*host_);
-    // A jump to any screen that exists, as --open does at start-up.
-    driver_->add_command("open", 1,
-                         [this](const platform::ScriptLine& l) -> platform::Driver::Result {
-                             if (!host_->runtime().scenes.available(l.args[0]))
-                                 return "a screen to open, found " + platform::quote(l.args[0]);
-                             host_->runtime().scenes.show(l.args[0]);
-                             host_->settle();
-                             return std::nullopt;
-                         });
 }
 
 Session::~Session() {
@@ -92,7 +91,7 @@ std::vector<std::string> preamble(const Start& start) {
         lines.push_back("sql \"INSERT INTO test (settimane) VALUES (1773000000)\"");
         lines.push_back("restart");
     }
-    if (!start.open.empty()) lines.push_back("open " + start.open);
+    if (!start.open.empty()) lines.push_back("show " + start.open);
     return lines;
 }
 

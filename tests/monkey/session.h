@@ -21,6 +21,10 @@ struct Start {
     std::string device = "iphone4";
     bool accepted = false;  // the privacy notice already accepted, with therapies and tests stored
     std::string open;       // a screen shown right after start-up, as --open does; "" for none
+    // Where the pollen service answers (a fixture service), and the region codes that name its
+    // modes; empty for the settings' own address.
+    std::string pollen_url;
+    std::vector<std::string> pollen_modes;
 };
 
 class Session {
@@ -36,12 +40,14 @@ class Session {
 
     platform::Host& host() { return *host_; }
     platform::Driver& driver() { return *driver_; }
+    const std::vector<std::string>& pollen_modes() const { return pollen_modes_; }
 
   private:
     std::filesystem::path dir_;
     std::unique_ptr<platform::Host> host_;
     std::unique_ptr<platform::Driver> driver_;
     Invariants invariants_;
+    std::vector<std::string> pollen_modes_;
     int line_number_ = 0;
 };
 
