@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,12 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
       backend_(std::move(backend)),
       factory_(std::move(factory)),
       console_(options_.echo_console) {
+#ifdef __GLIBC__
+    // Pictures' pixels (a megabyte and more each) get pages of their own that go back to the
+    // system when the picture is released. Left to itself, glibc raises that bound to the
+    // largest block freed so far, and a screen's pictures then stay in the heap after it is left.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     if (options_.virtual_clock) {
         auto vc = std::make_unique<VirtualClock>(options_.start_ms.value_or(RealClock().now_ms()));
         virtual_clock_ = vc.get();

@@ -95,19 +95,16 @@ void jpeg_warn(j_common_ptr c, int level) {
         reinterpret_cast<JpegError*>(c->err)->cut_short = true;
 }
 
-// Decodes into an XRGB surface, or only reads the header when surface_out is null. libjpeg
-// reports errors by jumping back here, so nothing with a destructor lives in this frame.
-bool decode_jpeg(const std::vector<unsigned char>& data, SDL_Surface** surface_out,
-                 std::string* why) {
+// Decodes into the rows the sink gives (XRGB), or only reads the header when sink is null.
+// libjpeg reports errors by jumping back here, so nothing with a destructor lives in this frame.
+bool decode_jpeg(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why) {
     jpeg_decompress_struct cinfo;
     JpegError err{};
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_fail;
     err.mgr.emit_message = jpeg_warn;
-    SDL_Surface* volatile surface = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        if (surface) SDL_FreeSurface(surface);
         *why = err.message;
         return false;
     }
@@ -119,7 +116,7 @@ bool decode_jpeg(const std::vector<unsigned char>& data, SDL_Surface** surface_o
         *why = "the picture is too large";
         return false;
     }
-    if (!surface_out) {
+    if (!sink) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
@@ -128,27 +125,24 @@ bool decode_jpeg(const std::vector<unsigned char>& data, SDL_Surface** surface_o
     cinfo.out_color_space = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&cinfo);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
-                                             static_cast<int>(cinfo.output_height), 32,
-                                             SDL_PIXELFORMAT_RGB888);
-    if (!surface) {
+    int pitch = 0;
+    unsigned char* pixels = (*sink)(static_cast<int>(cinfo.output_width),
+                                    static_cast<int>(cinfo.output_height), false, &pitch);
+    if (!pixels) {
         jpeg_destroy_decompress(&cinfo);
-        *why = "out of memory";
+        *why = "no room for its pixels";
         return false;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) +
-                       static_cast<ptrdiff_t>(cinfo.output_scanline) * surface->pitch;
+        JSAMPROW row = pixels + static_cast<ptrdiff_t>(cinfo.output_scanline) * pitch;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     if (err.cut_short) {
-        SDL_FreeSurface(surface);
         *why = "the file is cut short";
         return false;
     }
-    *surface_out = surface;
     return true;
 }
 
@@ -178,25 +172,22 @@ void png_fail(png_structp png, png_const_charp message) {
 
 void png_warn(png_structp, png_const_charp) {}
 
-// Decodes into an ARGB (or XRGB, without alpha) surface, or only reads the header when
-// surface_out is null. libpng reports errors by jumping back here, as libjpeg does.
-bool decode_png(const std::vector<unsigned char>& data, SDL_Surface** surface_out,
-                std::string* why) {
+// Decodes into the rows the sink gives (ARGB, or XRGB without alpha), or only reads the header
+// when sink is null. libpng reports errors by jumping back here, as libjpeg does.
+bool decode_png(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why) {
     PngError err{};
     PngSource src{&data, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_warn);
     if (!png) {
-        *why = "out of memory";
+        *why = "no memory to read it";
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    SDL_Surface* volatile surface = nullptr;
     png_bytep* volatile rows = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (surface) SDL_FreeSurface(surface);
         delete[] rows;
-        *why = info ? err.message : "out of memory";
+        *why = info ? err.message : "no memory to read it";
         return false;
     }
     png_set_read_fn(png, &src, png_read_memory);
@@ -205,7 +196,7 @@ bool decode_png(const std::vector<unsigned char>& data, SDL_Surface** surface_ou
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     if (!size_fits(w, h)) png_error(png, "the picture is too large");
-    if (!surface_out) {
+    if (!sink) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
@@ -225,24 +216,48 @@ bool decode_png(const std::vector<unsigned char>& data, SDL_Surface** surface_ou
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
         png_error(png, "unexpected pixel layout");
-    surface =
-        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
-                                       alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-    if (!surface) png_error(png, "out of memory");
+    int pitch = 0;
+    unsigned char* pixels = (*sink)(static_cast<int>(w), static_cast<int>(h), alpha, &pitch);
+    if (!pixels) png_error(png, "no room for its pixels");
     rows = new png_bytep[h];
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] =
-            static_cast<png_bytep>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + static_cast<ptrdiff_t>(y) * pitch;
     png_read_image(png, rows);
     // Reading to the end catches a file cut after its pixels.
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] rows;
-    *surface_out = surface;
     return true;
 }
 
-bool decode(const std::filesystem::path& file, SDL_Surface** surface_out, std::string* why) {
+// The start of the file and its last bytes: enough for the header and the end marker.
+bool read_ends(const std::filesystem::path& file, std::vector<unsigned char>* head,
+               std::vector<unsigned char>* tail, std::string* why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        *why = "no such file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) {
+        *why = "the file cannot be read";
+        return false;
+    }
+    head->resize(static_cast<size_t>(std::min<std::uintmax_t>(size, 64 * 1024)));
+    tail->resize(static_cast<size_t>(std::min<std::uintmax_t>(size, 64)));
+    in.read(reinterpret_cast<char*>(head->data()), static_cast<std::streamsize>(head->size()));
+    in.seekg(static_cast<std::streamoff>(size - tail->size()));
+    in.read(reinterpret_cast<char*>(tail->data()), static_cast<std::streamsize>(tail->size()));
+    if (!in) {
+        *why = "the file cannot be read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why) {
     std::vector<unsigned char> data;
     if (!read_file(file, &data, why)) return false;
     switch (kind_of(data)) {
@@ -251,13 +266,9 @@ bool decode(const std::filesystem::path& file, SDL_Surface** surface_out, std::s
                 *why = "the file is cut short";
                 return false;
             }
-            return decode_jpeg(data, surface_out, why);
+            return decode_jpeg(data, &sink, why);
         case Kind::Png:
-            if (!surface_out && !png_is_whole(data)) {
-                *why = "the file is cut short";
-                return false;
-            }
-            return decode_png(data, surface_out, why);
+            return decode_png(data, &sink, why);
         case Kind::Other:
             break;
     }
@@ -265,17 +276,43 @@ bool decode(const std::filesystem::path& file, SDL_Surface** surface_out, std::s
     return false;
 }
 
-}  // namespace
-
 SDL_Surface* load_picture(const std::filesystem::path& file, std::string* why) {
     SDL_Surface* s = nullptr;
-    return decode(file, &s, why) ? s : nullptr;
+    const bool ok = decode_picture(
+        file,
+        [&s](int w, int h, bool alpha, int* pitch) -> unsigned char* {
+            s = SDL_CreateRGBSurfaceWithFormat(
+                0, w, h, 32, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+            if (!s) return nullptr;
+            *pitch = s->pitch;
+            return static_cast<unsigned char*>(s->pixels);
+        },
+        why);
+    if (!ok && s) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    return s;
 }
 
 std::optional<std::string> check_picture(const std::filesystem::path& file) {
+    // The header and the end marker: the pixels of the large pictures are not decoded.
+    std::vector<unsigned char> head, tail;
     std::string why;
-    if (decode(file, nullptr, &why)) return std::nullopt;
-    return why;
+    if (!read_ends(file, &head, &tail, &why)) return why;
+    switch (kind_of(head)) {
+        case Kind::Jpeg:
+            if (!jpeg_is_whole(tail)) return "the file is cut short";
+            if (!decode_jpeg(head, nullptr, &why)) return why;
+            return std::nullopt;
+        case Kind::Png:
+            if (!png_is_whole(tail)) return "the file is cut short";
+            if (!decode_png(head, nullptr, &why)) return why;
+            return std::nullopt;
+        case Kind::Other:
+            break;
+    }
+    return "not a PNG or JPEG picture";
 }
 
 namespace {

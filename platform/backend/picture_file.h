@@ -6,10 +6,21 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace platform {
+
+// Where the decoded rows go, told the picture's size and whether it has alpha: the first row's
+// 32-bit pixels and the bytes from one row to the next; null when there is no room.
+using PixelSink = std::function<unsigned char*(int width, int height, bool alpha, int* pitch)>;
+
+// Decodes the picture into the sink's rows: ARGB8888 when the file has alpha, else XRGB8888 (SDL's
+// RGB888), in the machine's byte order. False, with the reason in *why, when the file is missing,
+// is not a PNG or JPEG, is too large, or is cut short or damaged; the sink's rows may then hold
+// part of it.
+bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why);
 
 // The picture's pixels: SDL_PIXELFORMAT_RGB888 when the file has no alpha (every JPEG), else
 // SDL_PIXELFORMAT_ARGB8888. Null, with the reason in *why, when the file is missing, is not a

@@ -7,12 +7,26 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string_view>
 
 namespace platform {
 
 namespace {
-// Textures not drawn in this many frames are released.
+// A picture on a shown part of the display tree but not drawn (a button's pressed image, a hidden
+// row) keeps its texture for this many frames. Pictures of hidden screens and of nodes gone from
+// the tree are released before the next frame is drawn, and everything else not drawn in a frame
+// at its end, so a screen that is left gives its memory back before the next one takes more.
 constexpr uint64_t kKeepFrames = 90;
+
+// The pictures of the tree that may be drawn without a rebuild: hidden groups (the views of
+// screens kept for later, closed panels) are skipped, hidden pictures are not.
+void collect_pictures(const Node& node, std::set<std::string_view>& out) {
+    if (const auto* image = dynamic_cast<const Image*>(&node)) out.insert(image->path());
+    auto* group = const_cast<Node&>(node).as_group();
+    if (!group || !node.visible) return;
+    for (const auto& child : group->children()) collect_pictures(*child, out);
+}
 
 uint8_t scaled(uint8_t a, float alpha) {
     return static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.f, 1.f) * a));
@@ -22,49 +36,48 @@ uint32_t pack(Color c) {
     return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
 }
 
-bool all_opaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    if (s->format->BytesPerPixel != 4) return false;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] & s->format->Amask) != s->format->Amask) {
-                opaque = false;
-                break;
-            }
+// Every pixel of the ARGB rows has full alpha.
+bool all_opaque(const void* pixels, int w, int h, int pitch) {
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                                            static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] & 0xFF000000u) != 0xFF000000u) return false;
     }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return opaque;
+    return true;
 }
-
 }  // namespace
 
-// Opaque pictures become XRGB textures copied without blending, the fast path of the software
-// renderer; the pixels are converted straight into the texture, so a large picture is never held
-// three times over while it loads.
-SdlPainter::Cached SdlPainter::make_image_texture(SDL_Renderer* renderer, SDL_Surface* s) {
+// A picture is decoded straight into its texture, so its pixels are never held twice while it
+// loads. Opaque pictures are copied without blending, the fast path of the software renderer.
+SdlPainter::Cached SdlPainter::load_image_texture(const std::filesystem::path& file,
+                                                  std::string* why) {
     Cached c;
-    c.w = s->w;
-    c.h = s->h;
-    c.opaque = all_opaque(s);
-    const Uint32 format = c.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-    c.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
-    if (!c.texture) return c;
     void* pixels = nullptr;
     int pitch = 0;
-    bool ok = SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0;
-    if (ok) {
-        ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels,
-                               pitch) == 0;
-        SDL_UnlockTexture(c.texture);
-    }
+    bool alpha = false;
+    const bool ok = decode_picture(
+        file,
+        [&](int w, int h, bool has_alpha, int* row_bytes) -> unsigned char* {
+            c.w = w;
+            c.h = h;
+            alpha = has_alpha;
+            c.texture = SDL_CreateTexture(renderer_,
+                                          alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!c.texture || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) {
+                pixels = nullptr;
+                return nullptr;
+            }
+            *row_bytes = pitch;
+            return static_cast<unsigned char*>(pixels);
+        },
+        why);
+    if (ok) c.opaque = !alpha || all_opaque(pixels, c.w, c.h, pitch);
+    if (pixels) SDL_UnlockTexture(c.texture);
     if (!ok) {
-        SDL_DestroyTexture(c.texture);
-        c.texture = nullptr;
-        return c;
+        if (c.texture) SDL_DestroyTexture(c.texture);
+        return Cached{};
     }
     SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return c;
@@ -115,6 +128,7 @@ SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
 }
 
 void SdlPainter::frame(const Node& root) {
+    release_pictures(root);
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
@@ -141,10 +155,23 @@ void SdlPainter::frame(const Node& root) {
     sweep();
 }
 
+void SdlPainter::release_pictures(const Node& root) {
+    std::set<std::string_view> named;
+    collect_pictures(root, named);
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (frame_ - it->second.used > kKeepFrames || !named.count(it->first)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlPainter::sweep() {
     auto drop_old = [this](auto& cache) {
         for (auto it = cache.begin(); it != cache.end();) {
-            if (frame_ - it->second.used > kKeepFrames) {
+            if (frame_ != it->second.used) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = cache.erase(it);
             } else {
@@ -152,7 +179,6 @@ void SdlPainter::sweep() {
             }
         }
     };
-    drop_old(images_);
     drop_old(texts_);
     drop_old(gradients_);
     drop_old(layers_);
@@ -229,12 +255,8 @@ void SdlPainter::image(const std::string& path, const Rect& r, float alpha) {
         Cached c;
         const std::string file = resolve(path);
         std::string why;
-        if (SDL_Surface* s = load_picture(resources_ / file, &why)) {
-            c = make_image_texture(renderer_, s);
-            SDL_FreeSurface(s);
-        } else if (on_broken_picture) {
-            on_broken_picture(file, why);
-        }
+        c = load_image_texture(resources_ / file, &why);
+        if (!c.texture && on_broken_picture) on_broken_picture(file, why);
         it = images_.emplace(path, c).first;
     }
     SDL_FRect dst = to_pixels(r);

@@ -1,6 +1,7 @@
 // Draws the display tree with an SDL renderer (a window's or a software one): content units are
 // mapped to device pixels by the display metrics, images take the variant for the display's scale,
-// and the letterbox bars are painted last. Textures of images and texts are cached while in use.
+// and the letterbox bars are painted last. Textures of images and texts are cached while in use
+// (see sweep).
 // Masked groups are drawn through a layer (see push_mask).
 #pragma once
 
@@ -59,9 +60,13 @@ class SdlPainter final : public Painter {
         uint64_t used = 0;
         bool opaque = false;  // every pixel opaque: drawn without blending when not faded
     };
-    static Cached make_image_texture(SDL_Renderer* renderer, SDL_Surface* surface);
+    // The picture's texture; none (with the reason in *why) when it cannot be read.
+    Cached load_image_texture(const std::filesystem::path& file, std::string* why);
     void blit(Cached& c, const SDL_FRect& dst, float alpha);
     SDL_FRect to_pixels(const Rect& r) const;
+    // Before a frame: the textures of pictures the tree no longer shows.
+    void release_pictures(const Node& root);
+    // After a frame: what it did not draw.
     void sweep();
     void apply_clip();
     // How much of each pixel of a w × h mask lets through (0..255), row by row.

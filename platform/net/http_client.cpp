@@ -2,7 +2,7 @@
 // event loop's descriptors and real-time deadlines.
 #include "platform/net/http_client.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_library.h"
 
 #include <utility>
 
@@ -22,9 +22,10 @@ struct HttpClient::Transfer {
 
 struct HttpClient::Callbacks {
     static int socket(CURL* easy, curl_socket_t fd, int what, void* self, void*) {
+        auto* client = static_cast<HttpClient*>(self);
         Transfer* owner = nullptr;
-        if (easy) curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
-        static_cast<HttpClient*>(self)->watch_socket(owner, fd, what);
+        if (easy) client->curl_->easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        client->watch_socket(owner, fd, what);
         return 0;
     }
     static int timer(CURLM*, long timeout_ms, void* self) {
@@ -49,11 +50,7 @@ struct HttpClient::Callbacks {
     }
 };
 
-namespace {
-
-bool g_curl_ready = false;
-
-}  // namespace
+namespace {}  // namespace
 
 HttpRequest::HttpRequest(HttpRequest&& other) noexcept
     : client_(std::move(other.client_)), id_(std::exchange(other.id_, 0)) {}
@@ -79,27 +76,31 @@ bool HttpRequest::pending() const {
 }
 
 HttpClient::HttpClient(EventLoop& loop, HttpLimits limits)
-    : loop_(loop), limits_(limits), self_(std::make_shared<HttpClient*>(this)) {
-    if (!g_curl_ready) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_curl_ready = true;
-    }
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Callbacks::socket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Callbacks::timer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    : loop_(loop), limits_(limits), self_(std::make_shared<HttpClient*>(this)) {}
+
+bool HttpClient::ready() {
+    // libcurl is loaded with the first request: most launches send none.
+    if (multi_) return true;
+    if (!curl_) curl_ = curl_library();
+    if (!curl_) return false;
+    multi_ = curl_->multi_init();
+    if (!multi_) return false;
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Callbacks::socket);
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Callbacks::timer);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    return true;
 }
 
 HttpClient::~HttpClient() {
     self_.reset();  // handles see the client gone from here on
     for (auto& [id, t] : transfers_) {
         if (t->idle) loop_.cancel(*t->idle);
-        curl_multi_remove_handle(multi_, t->easy);
-        curl_easy_cleanup(t->easy);
+        curl_->multi_remove_handle(multi_, t->easy);
+        curl_->easy_cleanup(t->easy);
     }
     transfers_.clear();
-    curl_multi_cleanup(multi_);
+    if (multi_) curl_->multi_cleanup(multi_);
     for (auto& [fd, socket] : sockets_) loop_.unwatch(socket.watch);
     if (timer_) loop_.cancel(*timer_);
 }
@@ -112,34 +113,34 @@ HttpRequest HttpClient::get(const std::string& url, Completion done) {
     t->done = std::move(done);
     t->hold = loop_.hold();
     t->client = this;
-    t->easy = curl_easy_init();
+    t->easy = ready() ? curl_->easy_init() : nullptr;
     Transfer* raw = t.get();
     transfers_[id] = std::move(t);
 
     CURL* e = raw->easy;
     bool ok = e != nullptr;
     if (ok) {
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(limits_.connect_timeout_ms));
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(limits_.max_body_bytes));
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Callbacks::header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, raw);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, raw);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, raw);
-        ok = curl_multi_add_handle(multi_, e) == CURLM_OK;
+        curl_->easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_->easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>(limits_.connect_timeout_ms));
+        curl_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                           static_cast<curl_off_t>(limits_.max_body_bytes));
+        curl_->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Callbacks::header);
+        curl_->easy_setopt(e, CURLOPT_HEADERDATA, raw);
+        curl_->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::body);
+        curl_->easy_setopt(e, CURLOPT_WRITEDATA, raw);
+        curl_->easy_setopt(e, CURLOPT_PRIVATE, raw);
+        ok = curl_->multi_add_handle(multi_, e) == CURLM_OK;
     }
     if (ok) {
         arm_idle(*raw);
     } else {
         // Fails later, on the loop, like any other failure.
         HttpResponse failed;
-        failed.error = "the request could not be started";
+        failed.error = curl_ ? "the request could not be started" : "libcurl cannot be loaded";
         std::weak_ptr<HttpClient*> alive = self_;
         loop_.post([alive, id, failed] {
             if (auto c = alive.lock()) (*c)->finish(id, failed);
@@ -155,8 +156,8 @@ void HttpClient::cancel(uint64_t id) {
     transfers_.erase(it);
     if (t->idle) loop_.cancel(*t->idle);
     if (t->easy) {
-        curl_multi_remove_handle(multi_, t->easy);
-        curl_easy_cleanup(t->easy);
+        curl_->multi_remove_handle(multi_, t->easy);
+        curl_->easy_cleanup(t->easy);
     }
 }
 
@@ -209,7 +210,7 @@ void HttpClient::set_timer(long timeout_ms) {
 
 void HttpClient::drive(int fd, int flags) {
     int running = 0;
-    curl_multi_socket_action(multi_, fd, flags, &running);
+    curl_->multi_socket_action(multi_, fd, flags, &running);
     finish_done();
 }
 
@@ -230,21 +231,21 @@ void HttpClient::finish_done() {
     // Collect what libcurl finished first; completions run once libcurl is left alone.
     std::vector<std::pair<uint64_t, HttpResponse>> done;
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = curl_->multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+        curl_->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
         if (!t) continue;
         HttpResponse r;
         const CURLcode code = m->data.result;
         if (code == CURLE_OK) {
             r.replied = true;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
             r.body = std::move(t->body);
         } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "reply body over " + std::to_string(limits_.max_body_bytes) + " bytes";
         } else {
-            r.error = curl_easy_strerror(code);
+            r.error = curl_->easy_strerror(code);
         }
         done.emplace_back(t->id, std::move(r));
     }
@@ -262,8 +263,8 @@ void HttpClient::finish(uint64_t id, HttpResponse response) {
     transfers_.erase(it);
     if (t->idle) loop_.cancel(*t->idle);
     if (t->easy) {
-        curl_multi_remove_handle(multi_, t->easy);
-        curl_easy_cleanup(t->easy);
+        curl_->multi_remove_handle(multi_, t->easy);
+        curl_->easy_cleanup(t->easy);
     }
     t->hold.release();
     auto done = std::move(t->done);

@@ -33,6 +33,7 @@ struct HttpResponse {
 };
 
 class HttpClient;
+struct CurlLibrary;
 
 // A request in flight; destroying the handle (or cancel()) cancels it, and its completion never
 // runs. Safe to keep after the client is gone.
@@ -79,6 +80,8 @@ class HttpClient {
     struct Transfer;
     struct Callbacks;  // libcurl's socket, timer, header and body callbacks
 
+    // Loads libcurl and makes the multi handle, the first time; false when it cannot.
+    bool ready();
     void cancel(uint64_t id);
     bool pending(uint64_t id) const { return transfers_.count(id) > 0; }
     void watch_socket(Transfer* owner, int fd, int what);
@@ -90,7 +93,8 @@ class HttpClient {
 
     EventLoop& loop_;
     HttpLimits limits_;
-    void* multi_ = nullptr;  // CURLM*
+    const CurlLibrary* curl_ = nullptr;  // once a request was made
+    void* multi_ = nullptr;              // CURLM*
     struct Socket {
         WatchId watch;
         uint64_t transfer;  // whose bytes arrive on it

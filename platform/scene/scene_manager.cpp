@@ -92,6 +92,8 @@ void SceneManager::run(int ms, std::function<void(float)> apply, std::function<v
     if (ms <= 0) {
         apply(1);
         done();
+        // The views changed at once: a frame must show them.
+        stage_.mark_dirty();
         return;
     }
     running_ = std::make_unique<Running>(Running{0, ms, std::move(apply), std::move(done)});

@@ -80,6 +80,17 @@ TEST_F(SceneFixture, ExitOfTheOldScreenRunsBeforeTheNewOneIsBuiltAndEnterComesLa
     EXPECT_EQ(scenes.current(), "b");
 }
 
+TEST_F(SceneFixture, EveryChangeOfScreenAsksForAFrameWithOrWithoutAnEffect) {
+    scenes.show("a");
+    run_for(500);
+    for (Transition t : {Transition{}, Transition{Effect::SlideLeft, 400}, Transition{}}) {
+        stage.take_dirty();
+        scenes.show(scenes.current() == "a" ? "b" : "a", t);
+        run_for(500);
+        EXPECT_TRUE(stage.take_dirty()) << "to " << scenes.current() << " in " << t.ms << " ms";
+    }
+}
+
 TEST_F(SceneFixture, AHiddenScreenKeepsItsViewAndInitRunsOncePerRun) {
     scenes.show("a");
     scenes.show("b");

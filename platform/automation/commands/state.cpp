@@ -1,7 +1,12 @@
 // State commands: the app's named values (read, and set where a test may), and what a run leaves
-// for a person (screenshots, the display tree, frame times).
+// for a person (screenshots, the display tree, frame times, the memory in use).
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
@@ -17,6 +22,28 @@ std::string text_after_name(const ScriptLine& l) {
     size_t name_end = rest.find_first_not_of(" \t");
     rest = name_end == std::string::npos ? "" : rest.substr(name_end);
     return rest.substr(std::min(rest.size(), l.args[0].size()));
+}
+
+// The process's resident memory now, from /proc/self/status: "rss-kb=N anon-kb=N file-kb=N"
+// (the whole, the heap and other private memory, the mapped files: code and data of the
+// libraries); empty where /proc cannot tell.
+std::string resident_memory() {
+    std::ifstream status("/proc/self/status");
+    std::string line, out;
+    for (const auto& [key, name] :
+         {std::pair{"VmRSS:", "rss-kb="}, std::pair{"RssAnon:", "anon-kb="},
+          std::pair{"RssFile:", "file-kb="}}) {
+        status.clear();
+        status.seekg(0);
+        while (std::getline(status, line))
+            if (line.rfind(key, 0) == 0) {
+                if (!out.empty()) out += ' ';
+                out += name;
+                out += std::to_string(std::atol(line.c_str() + std::strlen(key)));
+                break;
+            }
+    }
+    return out;
 }
 
 }  // namespace
@@ -69,6 +96,13 @@ void add_state_commands(Driver& d) {
         std::ofstream out(l.args[0]);
         if (!out) return "a writable file " + l.args[0];
         out << dump_json(d.dump(), 1) << "\n";
+        return std::nullopt;
+    });
+    d.add_command("memory", 0, [&host](const ScriptLine&) -> Result {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::cout << "memory " << resident_memory() << " peak-rss-kb=" << u.ru_maxrss
+                  << " frames=" << host.stats().frames << std::endl;
         return std::nullopt;
     });
     d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
