@@ -16,6 +16,7 @@
 #include "pollen/region_map_screen.h"
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
+#include "selftest/question_screen.h"
 
 namespace app {
 
@@ -115,6 +116,10 @@ void Respirello::register_screens() {
         "valuta", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta_page()); });
     scenes.register_screen(
         "valuta2", [this] { return std::make_unique<RiskPageScreen>(ctx_, valuta2_page()); });
+    for (const auto& question : selftest::questions())
+        scenes.register_screen(question.name, [this, &question] {
+            return std::make_unique<selftest::QuestionScreen>(ctx_, question);
+        });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
     scenes.register_screen("scelta",

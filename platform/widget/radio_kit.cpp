@@ -1,5 +1,6 @@
 #include "platform/widget/radio_kit.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -34,13 +35,16 @@ std::shared_ptr<RadioButton> RadioKit::create(Group& parent, RadioSpec spec) {
     button->on_press_ = std::move(spec.on_press);
 
     const float side = disc_size();
+    // The disc is centred in a square of at least the smallest target; a caption follows it.
+    const float box = std::max(side, theme_.min_touch);
+    const float inset = (box - side) / 2;
     button->off_ = std::make_shared<Image>(theme_.off_image, side, side);
     button->on_ = std::make_shared<Image>(theme_.on_image, side, side);
     for (auto& look : {button->off_, button->on_}) {
-        look->set_top_left(0, 0);
+        look->set_top_left(inset, inset);
         button->insert(look);
     }
-    float width = side;
+    float width = box;
     if (!spec.caption.empty()) {
         TextStyle style = theme_.caption;
         style.size *= static_cast<float>(scale_);
@@ -49,15 +53,15 @@ std::shared_ptr<RadioButton> RadioKit::create(Group& parent, RadioSpec spec) {
         const float gap = theme_.caption_gap * static_cast<float>(scale_);
         caption->anchor_x = 0;
         caption->anchor_y = 0.5f;
-        caption->x = side + gap;
-        caption->y = side / 2;
+        caption->x = inset + side + gap;
+        caption->y = box / 2;
         button->insert(caption);
-        width = side + gap + caption->width;
+        width = inset + side + gap + caption->width;
     }
-    // The button is as large as its disc and caption: touching the caption selects it too.
+    // Touching the caption selects the button too.
     button->width = width;
-    button->height = side;
-    button->set_top_left(spec.x - side / 2, spec.y - side / 2);
+    button->height = box;
+    button->set_top_left(spec.x - box / 2, spec.y - box / 2);
     button->show_selected(false);
 
     // A radio button acts as the finger lands, whether or not it was already selected.

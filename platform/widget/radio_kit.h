@@ -2,7 +2,8 @@
 // exclusive group (selecting one clears the others of its group), with an initial state, an
 // optional caption to the right of the disc (aligned left) and an action that runs as the finger
 // lands. The kit is loaded once with its visual theme and a drawing scale (0.5 on tablets); every
-// button it makes is drawn at the theme's size times that scale, centred where its creator says.
+// button it makes is drawn at the theme's size times that scale, centred where its creator says,
+// and takes touches over at least the theme's smallest target around its disc.
 //
 // Use:
 //     kit.load({"assets/radio_off.png", "assets/radio_on.png", 36}, 1.0);
@@ -33,6 +34,10 @@ struct RadioTheme {
     // The caption, to the right of the disc, left-aligned; its size is scaled with the disc.
     TextStyle caption{FontStyle::Regular, 14, Color{0x1B, 0x2A, 0x41, 255}, TextAlign::Left};
     float caption_gap = 8;
+    // The least a finger has to hit, in content units, however small the disc is drawn: the
+    // button's bounds grow around the disc to this square (a disc drawn 18 units wide on a
+    // phone's 1136-pixel screen would be a target under 3 mm).
+    float min_touch = 44;
 };
 
 struct RadioSpec {

@@ -76,21 +76,38 @@ TEST_F(Kit, ActsAsTheFingerLandsShowingTheSelectedLook) {
     EXPECT_EQ(shown_off, 0);
 }
 
-TEST_F(Kit, DrawsTheThemeAtItsScaleCentredWhereAsked) {
-    for (double scale : {1.0, 0.5}) {
+TEST_F(Kit, DrawsTheThemeAtItsScaleCentredWhereAskedAndTakesAFingerAroundIt) {
+    struct Case {
+        double scale;
+        float min_touch;
+        float target;  // the side of the square a finger hits
+    };
+    for (const Case c :
+         {Case{1.0, 0, 36}, Case{0.5, 0, 18}, Case{0.5, 44, 44}, Case{1.0, 30, 36}}) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.min_touch);
         RadioKit scaled{display};
-        scaled.load({"assets/radio_off.png", "assets/radio_on.png", 36}, scale);
+        RadioTheme theme{"assets/radio_off.png", "assets/radio_on.png", 36};
+        theme.min_touch = c.min_touch;
+        scaled.load(theme, c.scale);
         auto b = scaled.create(stage.screens(), spec("s", "g", 250));
-        const float side = static_cast<float>(36 * scale);
+        const float side = static_cast<float>(36 * c.scale);
+        for (const auto& look : b->children()) {
+            Rect r = look->world_bounds();
+            EXPECT_FLOAT_EQ(r.w, side);
+            EXPECT_FLOAT_EQ(r.h, side);
+            EXPECT_FLOAT_EQ(r.cx(), 46);
+            EXPECT_FLOAT_EQ(r.cy(), 250);
+        }
         Rect r = b->world_bounds();
-        EXPECT_FLOAT_EQ(r.w, side);
-        EXPECT_FLOAT_EQ(r.h, side);
-        EXPECT_FLOAT_EQ(r.x + r.w / 2, 46);
-        EXPECT_FLOAT_EQ(r.y + r.h / 2, 250);
-        // A finger just outside the disc misses it.
-        finger_down(46 + side / 2 + 1, 250);
-        stage.touch(TouchPhase::Ended, 46 + side / 2 + 1, 250, 50);
+        EXPECT_FLOAT_EQ(r.w, c.target);
+        EXPECT_FLOAT_EQ(r.cy(), 250);
+        // A finger just outside the target misses it; one just inside selects it.
+        finger_down(46, 250 + c.target / 2 + 1);
+        finger_up(46, 250 + c.target / 2 + 1);
         EXPECT_FALSE(b->selected());
+        finger_down(46, 250 + c.target / 2 - 1);
+        finger_up(46, 250 + c.target / 2 - 1);
+        EXPECT_TRUE(b->selected());
         scaled.destroy("s");
     }
 }
@@ -109,7 +126,8 @@ TEST_F(Kit, AnEmptyCaptionDrawsNoTextAndACaptionSitsLeftAlignedBesideTheDisc) {
         if (child->type() == "text") text = child.get();
     ASSERT_NE(text, nullptr);
     Rect t = text->world_bounds();
-    EXPECT_FLOAT_EQ(t.x, 46 + 18 + 8);  // the disc's right edge and the gap
+    EXPECT_FLOAT_EQ(t.x, 46 + 18 + 8);             // the disc's right edge and the gap
+    EXPECT_FLOAT_EQ(named->world_bounds().h, 44);  // the smallest target
     // Touching the caption selects the button.
     finger_down(t.x + t.w - 1, 200);
     EXPECT_TRUE(named->selected());

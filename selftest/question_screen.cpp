@@ -1,0 +1,110 @@
+#include "selftest/question_screen.h"
+
+#include "appkit/frame.h"
+
+namespace selftest {
+
+using namespace appkit;
+using namespace platform;
+
+namespace {
+constexpr float kYesNoWidth = 180, kYesNoHeight = 55;
+constexpr float kYesNoGap = 10;
+}  // namespace
+
+void QuestionScreen::build(Group& view) {
+    if (question_.number == 1) {
+        // A test begun at the first question starts from nothing, even after one abandoned half
+        // way: answers of another test would place the user in the wrong zone.
+        ctx_.state.totale = 0;
+        ctx_.state.risposta.reset();
+    }
+    float picture_top = 0;
+    add_picture(view, picture_top);
+    add_title_bar(ctx_, view, "Brezzolina");
+    if (question_.answers == Answers::RadioPair) {
+        add_radio_pair(view, picture_top);
+        add_forward_button(ctx_, view)->on_click = [this] { forward(); };
+    } else {
+        add_yes_no(view);
+    }
+}
+
+void QuestionScreen::add_picture(Group& view, float& picture_top) {
+    const auto& d = ctx_.rt.display;
+    const auto& m = d.metrics();
+    const auto height = static_cast<float>(ctx_.state.delta_height);
+    auto picture = view.add(d.new_image(picture_for(question_, {m.pixel_width, m.pixel_height}),
+                                        d.content_width(), height));
+    picture->id = "domanda";
+    picture->x = d.center_x();
+    picture->y = d.center_y();
+    picture_top = d.center_y() - height / 2;
+}
+
+void QuestionScreen::add_radio_pair(Group& view, float picture_top) {
+    // The buttons lie over the answers drawn in the picture, whichever height it is drawn at.
+    for (const auto& answer : kRadioAnswers) {
+        const int score = answer.score;
+        ctx_.rt.radios.create(view, {answer.id, kRadioGroup, kRadioX,
+                                     radio_centre_y(answer, picture_top, ctx_.state.delta_height),
+                                     false, "", [this, score] { choose(score); }});
+    }
+}
+
+void QuestionScreen::add_yes_no(Group& view) {
+    const auto& d = ctx_.rt.display;
+    struct Choice {
+        const char* image;
+        const char* pressed;
+        const std::string& leads_to;
+        float top;
+    };
+    // Both centred near the bottom, over the part of the picture left plain for them.
+    const float no_top = d.content_height() - 120;
+    const Choice choices[] = {
+        {"assets/SI.png", "assets/SI_over.png", question_.next, no_top - kYesNoHeight - kYesNoGap},
+        {"assets/NO.png", "assets/NO_over.png", question_.no, no_top},
+    };
+    for (const auto& c : choices) {
+        auto button =
+            view.add(std::make_shared<ImageButton>(c.image, c.pressed, kYesNoWidth, kYesNoHeight));
+        button->set_top_left(d.center_x() - kYesNoWidth / 2, c.top);
+        const std::string target = c.leads_to;
+        button->on_click = [this, target] {
+            ctx_.play(ctx_.sounds.button);
+            ctx_.rt.scenes.show(target, slide_left_400());
+        };
+    }
+}
+
+void QuestionScreen::choose(int score) {
+    ctx_.play(ctx_.sounds.release);
+    // Every press counts again: the last one before the screen is left is the answer.
+    ctx_.state.risposta = score;
+}
+
+void QuestionScreen::forward() {
+    ctx_.play(ctx_.sounds.button);
+    if (!ctx_.state.risposta) {
+        ctx_.rt.alerts.show("Info", "Bisogna scegliere una risposta!");
+        return;
+    }
+    // The answer is added when the screen is left, not here.
+    ctx_.rt.scenes.show(question_.next, slide_left_400());
+}
+
+void QuestionScreen::exit() {
+    if (question_.answers == Answers::RadioPair) {
+        auto& state = ctx_.state;
+        if (state.risposta) {
+            state.totale += *state.risposta;
+            ctx_.trace("Totale:", std::to_string(state.totale));
+            state.risposta.reset();
+        }
+        for (const auto& answer : kRadioAnswers) ctx_.rt.radios.destroy(answer.id);
+    }
+    AppScreen::exit();
+}
+
+}  // namespace selftest

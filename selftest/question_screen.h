@@ -1,0 +1,30 @@
+// One question of the self-assessment, fed by its row of the question table: the picture, the
+// title bar "Brezzolina", and either the radio pair with the forward button or question 5's yes
+// and no buttons. A choice waits in risposta and is added to totale when the screen is left,
+// whichever way; the first question starts every test from nothing.
+#pragma once
+
+#include "appkit/app_screen.h"
+#include "selftest/questions.h"
+
+namespace selftest {
+
+class QuestionScreen final : public appkit::AppScreen {
+  public:
+    QuestionScreen(appkit::AppContext& ctx, const Question& question)
+        : appkit::AppScreen(ctx, question.name), question_(question) {}
+
+    void build(platform::Group& view) override;
+    void exit() override;
+
+  private:
+    void add_picture(platform::Group& view, float& picture_top);
+    void add_radio_pair(platform::Group& view, float picture_top);
+    void add_yes_no(platform::Group& view);
+    void choose(int score);
+    void forward();
+
+    const Question& question_;
+};
+
+}  // namespace selftest
