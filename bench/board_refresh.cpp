@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> to_reply, to_pass;
     int failures = 0;
+    size_t most_watched_after = 0;  // descriptors the loop still watched once a board was filled
+    int deadlines_after = 0;        // fillings after which a real-time deadline was left
     for (int i = 0; i < arrivals; ++i) {
         auto& rt = host.runtime();
         host.app().set_state("sigla_regione", "LOM");
@@ -124,6 +126,10 @@ int main(int argc, char** argv) {
             to_reply.push_back(replied - start);
             to_pass.push_back(passed - start);
         }
+        // Once filled, nothing is left to wake the loop: no socket watched (a kept-alive connection
+        // waits unwatched in libcurl's cache), no real-time deadline.
+        most_watched_after = std::max(most_watched_after, rt.loop.watched());
+        if (rt.loop.real_wait_ms()) ++deadlines_after;
         rt.scenes.show("info");
         host.settle();
         rt.scenes.discard("manuale");
@@ -144,5 +150,9 @@ int main(int argc, char** argv) {
         "  build to first refresh pass: median %.1f ms, p95 %.1f ms (250 ms of it the "
         "schedule)\n",
         percentile(to_pass, 0.5), percentile(to_pass, 0.95));
+    std::printf(
+        "  once filled: at most %zu descriptors watched, a real-time deadline left after %d "
+        "of them (goal 0 and 0)\n",
+        most_watched_after, deadlines_after);
     return failures == 0 ? 0 : 1;
 }
