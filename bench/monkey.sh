@@ -13,7 +13,9 @@ first=${3:-1}
 jobs=${RESPIRELLO_JOBS:-$(nproc)}
 
 scripts/setup.sh
+# GCC warns falsely about std::regex at -O2 with the sanitizers: warnings stay warnings here.
 cmake -S . -B build-monkey -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESPIRELLO_SANITIZE=ON \
+    -DRESPIRELLO_WERROR=OFF \
     > /dev/null
 cmake --build build-monkey --parallel "$jobs" --target monkey
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:exitcode=66"
