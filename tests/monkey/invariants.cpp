@@ -50,8 +50,9 @@ std::optional<std::string> Invariants::check(platform::Host& host, platform::Dri
         return std::nullopt;
     }
     auto& rt = host.runtime();
-    auto failure = check_shown(host, driver);
-    if (!failure) failure = rows_kept(host, line);
+    // A lost row first: it would show as a reminder left over too.
+    auto failure = rows_kept(host, line);
+    if (!failure) failure = check_shown(host, driver);
     if (!failure) failure = results_stored(host, line);
     screen_ = rt.scenes.current();
     overlay_ = rt.scenes.overlay();
