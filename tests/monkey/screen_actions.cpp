@@ -115,6 +115,8 @@ const std::vector<std::pair<std::string, std::vector<Action>>>& table() {
 
 std::vector<std::string> screen_action(Rng& rng, Session& s) {
     if (!s.host().running() || s.driver().input_blocked()) return {};
+    // An alert first: nothing behind it takes a touch.
+    if (s.host().runtime().alerts.any()) return {"try dismiss"};
     const auto& scenes = s.host().runtime().scenes;
     const std::string shown = scenes.current().empty()   ? "(gate)"
                               : scenes.overlay().empty() ? scenes.current()
