@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
                     if (s.host().running()) {
                         const auto& scenes = s.host().runtime().scenes;
                         ++screens[scenes.current().empty() ? "(gate)" : scenes.current()];
-                        if (!scenes.overlay().empty()) ++screens["overlay " + scenes.overlay()];
+                        if (!scenes.overlay().empty()) ++screens["overlay-" + scenes.overlay()];
                     }
                 }
             }
