@@ -17,6 +17,7 @@
 #include "pollen/settings.h"
 #include "reminders/reminders.h"
 #include "selftest/question_screen.h"
+#include "selftest/zona_screen.h"
 
 namespace app {
 
@@ -120,6 +121,8 @@ void Respirello::register_screens() {
         scenes.register_screen(question.name, [this, &question] {
             return std::make_unique<selftest::QuestionScreen>(ctx_, question);
         });
+    scenes.register_screen(
+        "zona", [this] { return std::make_unique<selftest::ZonaScreen>(ctx_, *reminders_); });
     scenes.register_screen("manuale",
                            [this] { return std::make_unique<pollen::BoardScreen>(ctx_); });
     scenes.register_screen("scelta",

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Prints the app's figures in one run: the cold start to the first frame of the home screen next
-to the floor (a bare SDL program that starts the same drivers and presents one frame), the frame
-time while scrolling the presentation, the wake-ups and frames while idle on the home screen, and
-the peak memory. Device: iPhone 5 (640x1136), headless, privacy notice already accepted."""
+to the floor (a bare SDL program that starts the same drivers and presents one frame), with the
+shared objects each loads, the frame time while scrolling the presentation, the wake-ups and
+frames while idle on the home screen and on every other screen, the memory over tours of every
+screen (bench/tour.script) and its peak. Device: iPhone 5 (640x1136), headless, privacy notice
+already accepted."""
+import json
 import os
 import re
 import shutil
@@ -20,6 +23,14 @@ APP = os.path.abspath(os.path.join(BUILD, "respirello"))
 FLOOR = os.path.abspath(os.path.join(BUILD, "bench", "bench_floor"))
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNS = 15
+TOURS = 20
+# Every screen the app can show by name; those not in this edition are skipped (the app says so).
+SCREENS = ["info", "presentazione", "privacy", "autovaluta1", "zona", "archivio", "valuta",
+           "valuta2", "notifica", "memo", "etichetta", "scelta", "pollini", "manuale",
+           "locazione"]
+# Idle is counted in a window that opens once a screen's own timers at entry (a location attempt,
+# a request, a refresh pass) are over.
+IDLE_FROM_S, IDLE_WINDOW_S = 4.0, 3.0
 
 
 def accepted_storage():
@@ -52,6 +63,106 @@ def wall(cmd):
     return (time.perf_counter() - start) * 1000
 
 
+def shared_objects(exe):
+    """The shared objects the dynamic loader maps before main(), by ldd."""
+    out = subprocess.run(["ldd", exe], capture_output=True, text=True, check=True).stdout
+    return len([l for l in out.splitlines() if l.strip()])
+
+
+def mapped_objects(pid):
+    """The shared objects a running process has mapped, those opened later included."""
+    with open("/proc/%d/maps" % pid) as f:
+        return len({l.split()[-1] for l in f if ".so" in l.split()[-1]})
+
+
+def start_service():
+    """The local pollen service on a free port, for the board's requests; (process, address)."""
+    proc = subprocess.Popen([os.path.join(BUILD, "respirello-pollini"), "--port", "0"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    line = proc.stdout.readline().strip()
+    m = re.match(r"listening on (http://127\.0\.0\.1:\d+)$", line)
+    if not m:
+        proc.kill()
+        sys.exit("the pollen service did not start: " + line)
+    return proc, m.group(1)
+
+
+def settings_for(url, folder):
+    with open(os.path.join(BUILD, "settings.json")) as f:
+        settings = json.load(f)
+    settings["url_servizio_pollini"] = url
+    path = os.path.join(folder, "settings.json")
+    with open(path, "w") as f:
+        json.dump(settings, f)
+    return path
+
+
+def tours(settings):
+    """RSS after each of TOURS tours of every screen in one launch, and the peak after each."""
+    with open(os.path.join(HERE, "tour.script")) as f:
+        tour = f.read()
+    data = accepted_storage()
+    script = os.path.join(data, "tours.script")
+    with open(script, "w") as f:
+        f.write("expect-screen info\nmemory\n" + (tour + "memory\n") * TOURS + "quit\n")
+    try:
+        run = subprocess.run([APP, "--headless", "--device", "iphone5", "--data-dir", data,
+                              "--settings", settings, "--script", script],
+                             capture_output=True, text=True, timeout=600)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    if run.returncode != 0:
+        sys.exit("the tour failed: " + run.stdout[-2000:] + run.stderr[-2000:])
+    return [stats_of(l) for l in run.stdout.splitlines() if l.startswith("memory ")]
+
+
+def idle_on_screens(settings):
+    """For every screen: frames drawn and loop wake-ups in the idle window, on the real clock.
+    Two launches each, one ending as the window opens and one as it closes; the difference is
+    the window's. Context switches are read from /proc over the window of the longer one."""
+    procs = []
+    for screen in SCREENS:
+        for seconds in (IDLE_FROM_S, IDLE_FROM_S + IDLE_WINDOW_S):
+            data = accepted_storage()
+            p = subprocess.Popen([APP, "--headless", "--device", "iphone5", "--data-dir", data,
+                                  "--settings", settings, "--open", screen, "--stats"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            procs.append((screen, seconds, p, data))
+    start = time.monotonic()
+
+    def switches(p):
+        with open("/proc/%d/status" % p.pid) as f:
+            return sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+
+    before, after = {}, {}
+    time.sleep(IDLE_FROM_S)
+    for screen, seconds, p, _ in procs:
+        if seconds > IDLE_FROM_S:
+            before[screen] = switches(p)
+        else:
+            p.send_signal(signal.SIGTERM)
+    time.sleep(max(0, start + IDLE_FROM_S + IDLE_WINDOW_S - time.monotonic()))
+    for screen, seconds, p, _ in procs:
+        if seconds > IDLE_FROM_S:
+            after[screen] = switches(p)
+            p.send_signal(signal.SIGTERM)
+    results, shown = {}, {}
+    for screen, seconds, p, data in procs:
+        out, err = p.communicate(timeout=20)
+        shutil.rmtree(data, ignore_errors=True)
+        shown[screen] = "Schermata non disponibile" not in out
+        results[(screen, seconds)] = stats_of(err)
+    rows = []
+    for screen in SCREENS:
+        if not shown[screen]:
+            continue
+        short, long_ = results[(screen, IDLE_FROM_S)], results[(screen, IDLE_FROM_S + IDLE_WINDOW_S)]
+        rows.append((screen, long_["frames-after-start"] - short["frames-after-start"],
+                     (long_["wakeups"] - short["wakeups"]) / IDLE_WINDOW_S,
+                     (after[screen] - before[screen]) / IDLE_WINDOW_S))
+    return rows
+
+
 def main():
     data = accepted_storage()
     try:
@@ -75,11 +186,23 @@ def main():
         time.sleep(idle_seconds)
         with open("/proc/%d/status" % proc.pid) as f:
             after = sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+        objects_at_idle = mapped_objects(proc.pid)
         proc.send_signal(signal.SIGTERM)
         _, err = proc.communicate(timeout=10)
         idle = stats_of(err)
     finally:
         shutil.rmtree(data, ignore_errors=True)
+
+    service, url = start_service()
+    folder = tempfile.mkdtemp(prefix="respirello-bench-settings-")
+    try:
+        settings = settings_for(url, folder)
+        memory = tours(settings)
+        screens_idle = idle_on_screens(settings)
+    finally:
+        service.kill()
+        service.wait()
+        shutil.rmtree(folder, ignore_errors=True)
 
     app_med, floor_med = statistics.median(app_ms), statistics.median(floor_ms)
     print("Respirello benchmarks (headless, iPhone 5 640x1136, notice accepted)")
@@ -87,6 +210,8 @@ def main():
     print("    app    %7.1f ms (median of %d)" % (app_med, RUNS))
     print("    floor  %7.1f ms (bare SDL: same drivers, one frame)" % floor_med)
     print("    ratio  %7.2f x   (goal <= 2)" % (app_med / floor_med))
+    print("    shared objects before main(): app %d, floor %d; the app idle on info maps %d"
+          % (shared_objects(APP), shared_objects(FLOOR), objects_at_idle))
     print("    first frame inside the app: %.1f ms after main() (median of 5)"
           % statistics.median(first_frame))
     print("  scrolling the presentation at 640x1136, %d frames:" % scroll["measured-frames"])
@@ -104,9 +229,24 @@ def main():
                                 text=True)
         if window.returncode == 0:
             print("    " + window.stdout.strip().replace("\n", "\n    "))
+    print("  idle on every screen, real clock, %.0f s from %.0f s after the launch:"
+          % (IDLE_WINDOW_S, IDLE_FROM_S))
+    for screen, frames, wakeups, switches in screens_idle:
+        print("    %-14s frames %d   wake-ups %.2f/s (loop)   context switches %.2f/s"
+              % (screen, frames, wakeups, switches))
+    print("    (goal: 0 frames, no wake-ups but the new-reminder clock at 1 Hz)")
     print("  peak RSS: start %.1f MB, scrolling %.1f MB   (goal <= 48 MB)"
           % (run_app(accepted_storage(), "--script", start_script)["peak-rss-kb"] / 1024,
              scroll["peak-rss-kb"] / 1024))
+    after = [m["rss-kb"] / 1024 for m in memory[1:]]
+    print("  %d tours of every screen in one launch (bench/tour.script), with the pollen service:"
+          % TOURS)
+    print("    peak RSS: first tour %.1f MB, all %d tours %.1f MB   (goal <= 48 MB)"
+          % (memory[1]["peak-rss-kb"] / 1024, TOURS, memory[-1]["peak-rss-kb"] / 1024))
+    print("    RSS on info: before %.1f MB, after tour 1 %.1f MB, after tour %d %.1f MB,"
+          " tours 2-%d within %.1f MB   (goal: flat)"
+          % (memory[0]["rss-kb"] / 1024, after[0], TOURS, after[-1], TOURS,
+             max(after[1:]) - min(after[1:])))
 
 
 if __name__ == "__main__":

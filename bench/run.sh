@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
-cmake --build build --parallel --target respirello bench_floor bench_loop_wait geo_bench \
+cmake --build build --parallel "${RESPIRELLO_JOBS:-4}" --target respirello bench_floor bench_loop_wait geo_bench \
     respirello-pollini bench_board_refresh
 /usr/bin/python3 bench/run.py build
 build/bench/geo_bench build/geo/italy-provinces.geojson

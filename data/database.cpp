@@ -135,6 +135,18 @@ std::optional<OpenFault> Database::take_write_fault() {
     return write_fault_;
 }
 
+bool Database::insert_result(std::string_view data, std::string_view zona) {
+    Statement insert(db_.get(), "INSERT INTO archivio (data, zona) VALUES (?1, ?2)");
+    insert.bind_all(data, zona);
+    return insert.run() == SQLITE_DONE;
+}
+
+bool Database::insert_test(std::int64_t settimane) {
+    Statement insert(db_.get(), "INSERT INTO test (settimane) VALUES (?1)");
+    insert.bind(1, std::to_string(settimane));
+    return insert.run() == SQLITE_DONE;
+}
+
 std::optional<TestRow> Database::read_newest_test() {
     Statement select(db_.get(), "SELECT id, settimane FROM test ORDER BY rowid DESC LIMIT 1");
     if (!select.step()) return std::nullopt;

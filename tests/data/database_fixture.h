@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <ostream>
 
@@ -21,6 +23,22 @@ inline void PrintTo(const OpenFault& fault, std::ostream* out) {
 namespace data_test {
 
 inline constexpr const char* kStamp = "20261223-053342";
+
+// Another program's transaction on the stored file, held while it lives.
+class OtherProgram {
+  public:
+    OtherProgram(const std::filesystem::path& file, const char* begin) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr);
+    }
+    ~OtherProgram() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
 
 class DatabaseDirs : public ::testing::Test {
   protected:

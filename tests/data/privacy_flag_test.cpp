@@ -74,22 +74,6 @@ TEST_F(PrivacyFlagTest, AcceptingWithoutAFlagRowAddsNone) {
     EXPECT_THAT(opened.db->read_privacy_flags(), IsEmpty());
 }
 
-// Another program's transaction on the stored file, held while it lives.
-class OtherProgram {
-  public:
-    OtherProgram(const std::filesystem::path& file, const char* begin) {
-        sqlite3_open(file.c_str(), &db_);
-        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr);
-    }
-    ~OtherProgram() {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
 TEST_F(PrivacyFlagTest, AFlagThatCannotBeWrittenGivesItsAlertOnce) {
     const data::Database::Opened opened = open();
     EXPECT_FALSE(opened.db->take_write_fault().has_value());
