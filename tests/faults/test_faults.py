@@ -262,6 +262,11 @@ def disk_full_acceptance(r):
     r.shim(path="memo2.sqlite", write="ENOSPC", arm="fault-arm")
 
 
+def disk_full_result(r):
+    r.user_database()
+    r.shim(path="memo2.sqlite", write="ENOSPC", arm="fault-arm")
+
+
 def disk_full_reminders(r):
     r.user_database()
     r.launch("expect-pending 3\n")  # the reminders stored as a sound device keeps them
@@ -269,6 +274,10 @@ def disk_full_reminders(r):
 
 
 KEPT = "(simulator: notifications are kept in memory for this run only: "
+RESULT = ('tap text="Autovaluta"\n' + "tap dom_1B\ntap avanti\nwait-idle\n" * 4 +
+          'shot fault-arm.png\ntap image="assets/NO.png"\nwait-idle\nexpect-screen zona\n'
+          'expect-image zona "assets/zona_rossa@3.jpg"\n'
+          'expect-console "Impossibile memorizzare il risultato del test"\nexpect-no-alert\n')
 ACCEPT = "drag informativa 0 -1500\ntap Checkbox\ntap privacy\n"
 KEY = "45fc6e993c590c519075d3a7b4e4479c"
 
@@ -310,6 +319,9 @@ CASES = [
                                                                           NOTHING_STORED),
          stderr=["io-fault: write refused"],
          keep={"Documents/memo2.sqlite": "="}),
+    dict(name="disk full while a result is stored", prepare=disk_full_result,
+         script=RESULT + 'tap text="Info page"\nwait-idle\nexpect-screen info\n',
+         stderr=["io-fault: write refused"], keep={"Documents/memo2.sqlite": "="}),
     dict(name="disk full while the reminders are stored", prepare=disk_full_reminders,
          script='expect-console "(simulator: notifications are kept in memory for this run '
                 'only: cannot write notifications.json: No space left on device)"\n'
