@@ -22,6 +22,8 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 constexpr int kMaxSide = 16384;
 constexpr std::uint64_t kMaxPixels = 64ull << 20;
+// What the check of a picture reads from its start: every header of the app's pictures.
+constexpr std::uintmax_t kHeadBytes = 64 * 1024;
 
 enum class Kind { Png, Jpeg, Other };
 
@@ -243,7 +245,7 @@ bool read_ends(const std::filesystem::path& file, std::vector<unsigned char>* he
         *why = "the file cannot be read";
         return false;
     }
-    head->resize(static_cast<size_t>(std::min<std::uintmax_t>(size, 64 * 1024)));
+    head->resize(static_cast<size_t>(std::min<std::uintmax_t>(size, kHeadBytes)));
     tail->resize(static_cast<size_t>(std::min<std::uintmax_t>(size, 64)));
     in.read(reinterpret_cast<char*>(head->data()), static_cast<std::streamsize>(head->size()));
     in.seekg(static_cast<std::streamoff>(size - tail->size()));
@@ -300,15 +302,23 @@ std::optional<std::string> check_picture(const std::filesystem::path& file) {
     std::vector<unsigned char> head, tail;
     std::string why;
     if (!read_ends(file, &head, &tail, &why)) return why;
-    switch (kind_of(head)) {
+    const Kind kind = kind_of(head);
+    auto header_fault = [&](const std::vector<unsigned char>& data) {
+        const bool ok =
+            kind == Kind::Jpeg ? decode_jpeg(data, nullptr, &why) : decode_png(data, nullptr, &why);
+        return !ok;
+    };
+    switch (kind) {
         case Kind::Jpeg:
-            if (!jpeg_is_whole(tail)) return "the file is cut short";
-            if (!decode_jpeg(head, nullptr, &why)) return why;
-            return std::nullopt;
         case Kind::Png:
-            if (!png_is_whole(tail)) return "the file is cut short";
-            if (!decode_png(head, nullptr, &why)) return why;
-            return std::nullopt;
+            if (!(kind == Kind::Jpeg ? jpeg_is_whole(tail) : png_is_whole(tail)))
+                return "the file is cut short";
+            if (!header_fault(head)) return std::nullopt;
+            // A header longer than the part read (large metadata): judged on the whole file.
+            if (head.size() == static_cast<size_t>(kHeadBytes) && read_file(file, &head, &why) &&
+                !header_fault(head))
+                return std::nullopt;
+            return why;
         case Kind::Other:
             break;
     }
