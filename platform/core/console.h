@@ -1,20 +1,33 @@
-// Console lines: written at once (unbuffered) and kept, so the automation driver can check them.
+// Console lines: written at once (unbuffered) and kept for the automation driver's checks, the
+// latest few thousand only, so that a long run does not pile them up. Lines are numbered from 0 in
+// the order printed, so a check can say which it has seen even after older ones are let go.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace platform {
 
 class Console {
   public:
-    explicit Console(bool echo = true);
+    // Far more than a script's checks ever look back over.
+    static constexpr size_t kKept = 4096;
+
+    explicit Console(bool echo = true, size_t kept = kKept);
     void print(const std::string& line);
-    const std::vector<std::string>& lines() const { return lines_; }
+
+    // The lines still kept, oldest first: the last `kept` printed.
+    const std::deque<std::string>& lines() const { return lines_; }
+    // How many lines were printed in all; line number n is lines()[n - first_kept()].
+    uint64_t printed() const { return printed_; }
+    uint64_t first_kept() const { return printed_ - lines_.size(); }
 
   private:
     bool echo_;
-    std::vector<std::string> lines_;
+    size_t kept_;
+    uint64_t printed_ = 0;
+    std::deque<std::string> lines_;
 };
 
 }  // namespace platform

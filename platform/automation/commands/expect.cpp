@@ -1,6 +1,8 @@
 // Expectations on what the app shows and plays: screens, the display tree, sounds, console lines;
 // and the requests it sent.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -39,7 +41,7 @@ void add_expect_commands(Driver& d) {
     Host& host = d.host();
     // How far the sound and console checks have read: each check looks only at what came after.
     struct Marks {
-        size_t console = 0;
+        uint64_t console = 0;  // the number of the console line after the last one matched
         size_t sound = 0;
     };
     auto marks = std::make_shared<Marks>();
@@ -163,23 +165,32 @@ void add_expect_commands(Driver& d) {
         }
         return std::nullopt;
     });
+    // Lines are counted by their number since the start, since the console keeps only the latest.
     d.add_command("expect-console", 1, [&host, marks](const ScriptLine& l) -> Result {
-        const auto& lines = host.console().lines();
-        for (size_t i = marks->console; i < lines.size(); ++i) {
-            if (lines[i] == l.args[0]) {
-                marks->console = i + 1;
+        const auto& console = host.console();
+        const auto& lines = console.lines();
+        const uint64_t first = console.first_kept();
+        for (uint64_t n = std::max<uint64_t>(marks->console, first); n < console.printed(); ++n) {
+            if (lines[static_cast<size_t>(n - first)] == l.args[0]) {
+                marks->console = n + 1;
                 return std::nullopt;
             }
         }
-        std::string seen = marks->console < lines.size() ? quote(lines.back()) : "nothing new";
-        return "console line " + quote(l.args[0]) + ", found " + seen + " last";
+        std::string seen =
+            marks->console < console.printed() ? quote(lines.back()) + " last" : "nothing new";
+        if (marks->console < first)
+            seen += " (the " + std::to_string(first - marks->console) + " lines before the last " +
+                    std::to_string(lines.size()) + " are no longer kept)";
+        return "console line " + quote(l.args[0]) + ", found " + seen;
     });
     // No such line since the one the latest expect-console matched; it moves nothing, so the
     // next expect-console still sees every later line.
     d.add_command("expect-no-console", 1, [&host, marks](const ScriptLine& l) -> Result {
-        const auto& lines = host.console().lines();
-        for (size_t i = marks->console; i < lines.size(); ++i)
-            if (lines[i] == l.args[0]) return "no console line " + quote(l.args[0]) + ", found it";
+        const auto& console = host.console();
+        const uint64_t first = console.first_kept();
+        for (uint64_t n = std::max<uint64_t>(marks->console, first); n < console.printed(); ++n)
+            if (console.lines()[static_cast<size_t>(n - first)] == l.args[0])
+                return "no console line " + quote(l.args[0]) + ", found it";
         return std::nullopt;
     });
 }
