@@ -13,14 +13,18 @@ namespace {
 
 constexpr size_t kConsoleValueLimit = 200;
 
+// The text with the service key masked wherever it appears.
+std::string masked(std::string text, const std::string& key) {
+    if (!key.empty())
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+            text.replace(at, key.size(), "********");
+    return text;
+}
+
 // A console line of the client, with the service key masked wherever it would appear (a reply
 // that echoes the key back in its locality must not print it).
-void say(AppContext& ctx, std::string line) {
-    const std::string& key = ctx.rt.settings.get(kKeySetting);
-    if (!key.empty())
-        for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at))
-            line.replace(at, key.size(), "********");
-    ctx.print(line);
+void say(AppContext& ctx, const std::string& line) {
+    ctx.print(masked(line, ctx.rt.settings.get(kKeySetting)));
 }
 
 void trace(AppContext& ctx, const std::string& label, const std::string& value) {
@@ -47,12 +51,14 @@ std::string report_url(const std::string& base, const std::string& code, const s
     return base + "/floravento/service?loc=" + loc + "&key=" + key + "&t=wpt,r";
 }
 
-std::string console_value(const std::optional<nlohmann::json>& value) {
+std::string console_value(const std::optional<nlohmann::json>& value, const std::string& key) {
     if (!value) return "(assente)";
     std::string text = value->is_string() ? value->get<std::string>() : platform::dump_json(*value);
     if (value->is_string() && !platform::is_utf8(text)) text = platform::dump_json(*value);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    // Masked before the cut: a key across the cut would otherwise leave its first characters.
+    text = masked(std::move(text), key);
     if (text.size() > kConsoleValueLimit) {
         size_t cut = kConsoleValueLimit;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
@@ -75,6 +81,10 @@ void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
                     const std::function<void()>& refresh) {
     auto& state = ctx.state;
     const Reply reply = read_reply(response);
+    const std::string& key = ctx.rt.settings.get(kKeySetting);
+    auto shown = [&key](const std::optional<nlohmann::json>& value) {
+        return console_value(value, key);
+    };
     switch (reply.kind) {
         case ReplyKind::TransportFailure:
             say(ctx, "Network error!");
@@ -87,30 +97,29 @@ void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
             ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
             return;
         case ReplyKind::Refusal:
-            say(ctx, console_value(reply.success));
+            say(ctx, shown(reply.success));
             state.pollen.clear();
             ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
             return;
         case ReplyKind::Data:
             break;
     }
-    say(ctx, console_value(reply.success));
+    say(ctx, shown(reply.success));
     state.pollen = reply.report;
     const auto& p = state.pollen;
     const std::string first = appkit::kTaxonNames[0];
-    trace(ctx, "Località:", console_value(p.localita));
+    trace(ctx, "Località:", shown(p.localita));
     trace(ctx, "Settimana:",
-          console_value(p.settimana ? nlohmann::json(*p.settimana)
-                                    : std::optional<nlohmann::json>()));
-    trace(ctx, first + "_valore:", console_value(p.valore[0]));
-    trace(ctx, first + "_livello:", console_value(p.livello[0]));
-    trace(ctx, first + "_trend:", console_value(p.trend[0]));
+          shown(p.settimana ? nlohmann::json(*p.settimana) : std::optional<nlohmann::json>()));
+    trace(ctx, first + "_valore:", shown(p.valore[0]));
+    trace(ctx, first + "_livello:", shown(p.livello[0]));
+    trace(ctx, first + "_trend:", shown(p.trend[0]));
     trace(ctx, "Regione:",
-          console_value(state.regione_scelta ? nlohmann::json(*state.regione_scelta)
-                                             : std::optional<nlohmann::json>()));
+          shown(state.regione_scelta ? nlohmann::json(*state.regione_scelta)
+                                     : std::optional<nlohmann::json>()));
     trace(ctx, "Sigla:",
-          console_value(state.sigla_regione ? nlohmann::json(*state.sigla_regione)
-                                            : std::optional<nlohmann::json>()));
+          shown(state.sigla_regione ? nlohmann::json(*state.sigla_regione)
+                                    : std::optional<nlohmann::json>()));
     if (refresh) refresh();
 }
 

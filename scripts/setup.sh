@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libgtest-dev libgmock-dev libsndfile1-dev tzdata
     python3 python3-pil lame fonts-dejavu-core clang-format
     xvfb xauth libx11-dev libcurl4-openssl-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

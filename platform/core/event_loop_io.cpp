@@ -51,12 +51,13 @@ std::vector<pollfd> EventLoop::poll_set() const {
         if (w.events & kIoWritable) ev = static_cast<short>(ev | POLLOUT);
         // A watch asking for nothing for now is left out: poll() would still report its hang-up.
         if (ev == 0) continue;
+        const int fd = w.fd;
         auto same =
-            std::find_if(out.begin(), out.end(), [&](const pollfd& p) { return p.fd == w.fd; });
+            std::find_if(out.begin(), out.end(), [fd](const pollfd& p) { return p.fd == fd; });
         if (same != out.end())
             same->events = static_cast<short>(same->events | ev);
         else
-            out.push_back(pollfd{w.fd, ev, 0});
+            out.push_back(pollfd{fd, ev, 0});
     }
     return out;
 }

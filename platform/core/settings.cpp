@@ -16,22 +16,28 @@ std::optional<Settings> Settings::load(const std::filesystem::path& file,
         *error = "cannot read the settings file " + file.string() + ": " + why;
         return std::nullopt;
     }
-    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    return decode(*text, file.string(), rules, error);
+}
+
+std::optional<Settings> Settings::decode(std::string_view text, const std::string& source,
+                                         const std::vector<SettingRule>& rules,
+                                         std::string* error) {
+    auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded() || !json.is_object()) {
-        *error = "the settings file " + file.string() + " is not a JSON object";
+        *error = "the settings file " + source + " is not a JSON object";
         return std::nullopt;
     }
     Settings s;
     for (const auto& rule : rules) {
         auto it = json.find(rule.name);
         if (it == json.end()) {
-            *error = "setting '" + rule.name + "' is missing from " + file.string() +
-                     " (expected " + rule.expected + ")";
+            *error = "setting '" + rule.name + "' is missing from " + source + " (expected " +
+                     rule.expected + ")";
             return std::nullopt;
         }
         if (!it->is_string() || !rule.valid(it->get<std::string>())) {
-            *error = "setting '" + rule.name + "' in " + file.string() +
-                     " is malformed (expected " + rule.expected + ")";
+            *error = "setting '" + rule.name + "' in " + source + " is malformed (expected " +
+                     rule.expected + ")";
             return std::nullopt;
         }
         s.values_[rule.name] = it->get<std::string>();

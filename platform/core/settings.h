@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -25,6 +26,10 @@ class Settings {
     // Reads and checks the file; on failure returns nothing and puts the one error line in *error.
     static std::optional<Settings> load(const std::filesystem::path& file,
                                         const std::vector<SettingRule>& rules, std::string* error);
+    // Checks the text of a settings file; source names the file in the error line.
+    static std::optional<Settings> decode(std::string_view text, const std::string& source,
+                                          const std::vector<SettingRule>& rules,
+                                          std::string* error);
     static Settings from_values(std::map<std::string, std::string> values);
     const std::string& get(const std::string& name) const;
 

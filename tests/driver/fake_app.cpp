@@ -57,8 +57,9 @@ std::optional<nlohmann::json> FakeApp::state(const std::string& name) const {
     if (name == "push_hex") {
         // The last push's bytes, so a test sees them exactly as the app got them.
         std::string hex;
-        for (unsigned char c : last_push) {
+        for (char byte : last_push) {
             static const char* digits = "0123456789abcdef";
+            const auto c = static_cast<unsigned char>(byte);
             hex += digits[c >> 4];
             hex += digits[c & 15];
         }

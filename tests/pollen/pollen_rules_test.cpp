@@ -204,4 +204,16 @@ TEST(ConsoleValue, TextsAsTheyAreOthersAsJsonNothingThatBreaksALine) {
     EXPECT_EQ(console_value(json(std::string(199, 'x') + "€")), std::string(199, 'x') + "…");
 }
 
+TEST(ConsoleValue, TheKeyIsMaskedBeforeTheValueIsCut) {
+    // A reply echoing the key where the 200-character cut falls: no piece of it may be left.
+    const std::string key = "45fc6e993c590c519075d3a7b4e4479c";
+    const std::string pad(190, 'x');
+    EXPECT_EQ(console_value(json(pad + key + "yyyyyyyyyy"), key), pad + "********yy…");
+    const auto in_json = console_value(json::array({pad, key}), key);
+    EXPECT_EQ(in_json.find("45fc6e99"), std::string::npos) << in_json;
+    EXPECT_EQ(console_value(json(key), key), "********");
+    // With no key given, nothing is masked.
+    EXPECT_EQ(console_value(json(key)), key);
+}
+
 }  // namespace
