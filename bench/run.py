@@ -25,8 +25,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RUNS = 15
 TOURS = 20
 # Every screen the app can show by name; those not in this edition are skipped (the app says so).
-SCREENS = ["info", "presentazione", "privacy", "autovaluta1", "zona", "archivio", "valuta",
-           "valuta2", "notifica", "memo", "etichetta", "scelta", "pollini", "manuale",
+SCREENS = ["info", "presentazione", "privacy", "autovaluta1", "autovaluta6", "zona", "archivio",
+           "valuta", "valuta2", "notifica", "memo", "etichetta", "scelta", "pollini", "manuale",
            "locazione"]
 # Idle is counted in a window that opens once a screen's own timers at entry (a location attempt,
 # a request, a refresh pass) are over.
