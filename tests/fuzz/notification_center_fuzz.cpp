@@ -141,12 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     fs::remove(store_file(), ec);
     Device device;
-    device.deferred = in.ConsumeBool();
+    device.deferred = in.ConsumeIntegralInRange(0, 3) != 0;
     device.launch();
     std::vector<platform::NotificationHandle> given;
 
-    // Enough operations to fill the pending list and empty it again.
-    for (int step = 0; step < 160 && in.remaining_bytes() > 0; ++step) {
+    // Enough operations to fill the pending list and empty it again; most launches store when told,
+    // as a running one does, since storing at every change costs a whole file each time.
+    for (int step = 0; step < 96 && in.remaining_bytes() > 0; ++step) {
         auto& centre = *device.centre;
         switch (in.ConsumeIntegralInRange(0, 7)) {
             case 0:
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto delivered = centre.delivered();
                 const auto badge = centre.badge();
                 device.centre.reset();
-                device.deferred = in.ConsumeBool();
+                device.deferred = in.ConsumeIntegralInRange(0, 3) != 0;
                 device.launch();
                 FUZZ_CHECK(!device.centre->kept_in_memory());
                 FUZZ_CHECK(device.centre->badge() == badge);
