@@ -2,7 +2,8 @@
 # The long monkey run: many seeded sessions against the app built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (optimised, in build-monkey/), one process per seed so that a crash
 # ends only its own seed. Prints the events, seeds, crashes, sanitizer reports, invariant failures
-# and events per second; the replay files of failing seeds are left in build-monkey/failures/.
+# and events per second, and the steps spent on each screen; the replay files of failing seeds are
+# left in build-monkey/failures/.
 #
 #   bench/monkey.sh [SEEDS [EVENTS_PER_SEED [FIRST_SEED]]]      (default 100 seeds of 1000 events)
 set -euo pipefail
@@ -37,12 +38,17 @@ import glob, os, re, sys
 logs, began, ended = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
 events = crashes = reports = failures = 0
 seeds = 0
+screens = {}
 for status_file in glob.glob(os.path.join(logs, "*.status")):
     seeds += 1
     status = int(open(status_file).read().strip())
     text = open(status_file[:-len(".status")] + ".log", errors="replace").read()
     m = re.search(r"events=(\d+)", text)
     events += int(m.group(1)) if m else 0
+    m = re.search(r"screens reached \(steps on each\):(.*)", text)
+    for item in (m.group(1).split() if m else []):
+        name, _, n = item.rpartition("=")
+        screens[name] = screens.get(name, 0) + int(n)
     if re.search(r"runtime error:|ERROR: (Address|Leak)Sanitizer|SUMMARY: \w+Sanitizer", text):
         reports += 1
     if status == 1:
@@ -55,5 +61,7 @@ print("monkey long run: seeds=%d events=%d crashes=%d sanitizer-reports=%d invar
       "seconds=%.0f events-per-second=%.0f (all seeds together, %s at once)"
       % (seeds, events, crashes, reports, failures, seconds, events / seconds if seconds else 0,
          os.environ.get("RESPIRELLO_JOBS", os.cpu_count())))
+print("screens reached (steps on each):",
+      " ".join("%s=%d" % (name, n) for name, n in sorted(screens.items())))
 sys.exit(1 if crashes or reports or failures else 0)
 PY

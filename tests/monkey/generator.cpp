@@ -4,6 +4,7 @@
 
 #include "appkit/screen_names.h"
 #include "platform/automation/arguments.h"
+#include "screen_actions.h"
 
 namespace monkey {
 
@@ -40,8 +41,8 @@ std::string point(Rng& rng, Session& s) {
            "," + std::to_string(between(rng, 0, static_cast<int64_t>(m.content_height) - 1));
 }
 
-// Selectors of what is visible now: object ids and texts.
-std::vector<std::string> visible_controls(Session& s) {
+// Selectors of what is in the display tree and shown: object ids and texts.
+std::vector<std::string> shown_controls(Session& s) {
     std::vector<std::string> out;
     std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& n) {
         if (n.value("visible", false)) {
@@ -59,21 +60,23 @@ std::vector<std::string> visible_controls(Session& s) {
         for (const auto& k : n["children"]) visit(k);
     };
     visit(s.driver().dump());
-    std::vector<std::string> seen;
-    for (auto& sel : out) {
-        // Only what the driver finds as the selector names it (a text inside a clipped area may
-        // be in the tree and yet nowhere on screen).
-        if (!s.driver().find(sel).empty()) seen.push_back(sel);
-    }
-    return seen;
+    return out;
 }
 
 // Somewhere to put a finger: a visible control when nothing is moving (input on a named control
 // during a transition is refused), else a point.
 std::string target(Rng& rng, Session& s) {
     if (!s.driver().input_blocked() && chance(rng, 0.7)) {
-        auto controls = visible_controls(s);
-        if (!controls.empty()) return pick(rng, controls);
+        // Any of them alike, but only one the driver finds as the selector names it (a text
+        // inside a clipped area may be in the tree and yet nowhere on screen): drawn until one is.
+        auto controls = shown_controls(s);
+        while (!controls.empty()) {
+            auto i =
+                static_cast<size_t>(between(rng, 0, static_cast<int64_t>(controls.size()) - 1));
+            if (!s.driver().find(controls[i]).empty()) return controls[i];
+            controls[i] = controls.back();
+            controls.pop_back();
+        }
     }
     return point(rng, s);
 }
@@ -119,6 +122,11 @@ std::string push_line(Rng& rng) {
 
 std::vector<std::string> next_event(Rng& rng, Session& s) {
     if (!s.host().running()) return {"restart " + std::to_string(between(rng, 0, 5 * 86'400'000))};
+    // Some of the events touch what the screen shown is for; the rest land anywhere.
+    if (chance(rng, 0.4)) {
+        auto lines = screen_action(rng, s);
+        if (!lines.empty()) return lines;
+    }
     const int r = static_cast<int>(between(rng, 0, 999));
     if (r < 300) return {"tap " + target(rng, s)};
     if (r < 360) return {"double-tap " + target(rng, s)};

@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
         std::mt19937_64 rng(seed);
         std::vector<std::string> lines;
         std::optional<monkey::Failure> failure;
+        bool injected = false;
         {
             monkey::Session s(start, o.resources);
             for (const auto& line : monkey::preamble(start)) {
@@ -201,7 +202,12 @@ int main(int argc, char** argv) {
             }
             while (!failure && lines.size() < o.events) {
                 auto next = monkey::next_event(rng, s);
-                if (!o.inject.empty() && lines.size() == o.inject_at) next = {o.inject};
+                // The first event at or after the count (an event of several lines may step
+                // over it).
+                if (!o.inject.empty() && !injected && lines.size() >= o.inject_at) {
+                    next = {o.inject};
+                    injected = true;
+                }
                 for (const auto& line : next) {
                     lines.push_back(line);
                     ++events;
@@ -212,7 +218,7 @@ int main(int argc, char** argv) {
                     if (s.host().running()) {
                         const auto& scenes = s.host().runtime().scenes;
                         ++screens[scenes.current().empty() ? "(gate)" : scenes.current()];
-                        if (!scenes.overlay().empty()) ++screens["overlay " + scenes.overlay()];
+                        if (!scenes.overlay().empty()) ++screens["overlay-" + scenes.overlay()];
                     }
                 }
             }

@@ -75,7 +75,7 @@ std::optional<std::string> Session::step(const std::string& line) {
         auto result = driver_->run_line(l);
         if (result) return "the driver refused the line: expected " + *result;
     }
-    return invariants_.check(*host_, *driver_);
+    return invariants_.check(*host_, *driver_, line);
 }
 
 std::vector<std::string> preamble(const Start& start) {
