@@ -30,7 +30,7 @@ SCREENS = ["info", "presentazione", "privacy", "autovaluta1", "autovaluta6", "zo
            "locazione"]
 # Idle is counted in a window that opens once a screen's own timers at entry (a location attempt,
 # a request, a refresh pass) are over.
-IDLE_FROM_S, IDLE_WINDOW_S = 4.0, 3.0
+IDLE_FROM_S, IDLE_WINDOW_S = 5.5, 3.0
 
 
 def accepted_storage():
@@ -234,7 +234,10 @@ def main():
     for screen, frames, wakeups, switches in screens_idle:
         print("    %-14s frames %d   wake-ups %.2f/s (loop)   context switches %.2f/s"
               % (screen, frames, wakeups, switches))
-    print("    (goal: 0 frames, no wake-ups but the new-reminder clock at 1 Hz)")
+    print("    (goal: 0 frames, no wake-ups but the new-reminder clock at 1 Hz. Context switches are")
+    print("    counted in one launch over the window: none means the process never woke. Frames and")
+    print("    loop wake-ups are the difference of two launches, so a screen whose entry animates on")
+    print("    the real clock may differ by a frame between them on a busy machine.)")
     print("  peak RSS: start %.1f MB, scrolling %.1f MB   (goal <= 48 MB)"
           % (run_app(accepted_storage(), "--script", start_script)["peak-rss-kb"] / 1024,
              scroll["peak-rss-kb"] / 1024))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -22,6 +23,17 @@ std::string text_after_name(const ScriptLine& l) {
     size_t name_end = rest.find_first_not_of(" \t");
     rest = name_end == std::string::npos ? "" : rest.substr(name_end);
     return rest.substr(std::min(rest.size(), l.args[0].size()));
+}
+
+// How many files the process holds open now (the entries of /proc/self/fd, less the one that
+// reads them); -1 where /proc cannot tell.
+long open_files() {
+    std::error_code ec;
+    long n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return ec || n == 0 ? -1 : n - 1;
 }
 
 // The process's resident memory now, from /proc/self/status: "rss-kb=N anon-kb=N file-kb=N"
@@ -102,7 +114,8 @@ void add_state_commands(Driver& d) {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         std::cout << "memory " << resident_memory() << " peak-rss-kb=" << u.ru_maxrss
-                  << " frames=" << host.stats().frames << std::endl;
+                  << " frames=" << host.stats().frames << " open-files=" << open_files()
+                  << std::endl;
         return std::nullopt;
     });
     d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
