@@ -95,6 +95,10 @@ std::optional<std::string> Invariants::check_shown(platform::Host& host, platfor
     auto therapies = rows(host, "SELECT count(*) FROM tabella", &error);
     if (!therapies) return "database: " + error;
     const size_t stored = std::stoul(therapies->empty() ? "0" : therapies->front());
+    // The list takes four therapies at most (the add button says so with a fifth).
+    if (stored > 4)
+        return "therapies: " + std::to_string(stored) +
+               " stored, more than the four the list takes";
     size_t therapy_pending = 0, retest_pending = 0;
     const std::string therapy_alert = alert_of(reminders::ReminderKind::terapia);
     const std::string retest_alert = alert_of(reminders::ReminderKind::retest);

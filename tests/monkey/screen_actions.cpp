@@ -47,11 +47,9 @@ std::vector<std::string> answer(Rng& rng, const std::string& sel) {
     return {"tap " + sel, between(rng, 0, 3) ? "tap avanti" : "wait 200"};
 }
 
-std::vector<std::string> pick_hour(Rng& rng, const std::string&) {
-    return {"pick 1 \"" + two_digits(between(rng, 0, 23)) + "\""};
-}
-
-std::vector<std::string> pick_minute(Rng& rng, const std::string&) {
+// The wheel turned to a random hour or minute (each turn is many frames: one column at a time).
+std::vector<std::string> pick_time(Rng& rng, const std::string&) {
+    if (between(rng, 0, 1)) return {"pick 1 \"" + two_digits(between(rng, 0, 23)) + "\""};
     return {"pick 2 \"" + two_digits(between(rng, 0, 59)) + "\""};
 }
 
@@ -95,8 +93,7 @@ const std::vector<std::pair<std::string, std::vector<Action>>>& table() {
           {"tableView", scroll},
           {"text=\"Autovaluta\"", tap}}},
         {"memo",
-         {{"picker", pick_hour},
-          {"picker", pick_minute},
+         {{"picker", pick_time},
           {"terapia", tap},
           {"image=\"assets/salva.png\"", tap},
           {"image=\"assets/salva.png\"", tap},
