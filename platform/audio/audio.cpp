@@ -19,7 +19,8 @@ SoundHandle Audio::load(const std::string& path) {
 
 void Audio::play(SoundHandle sound) {
     if (sound < 0 || static_cast<size_t>(sound) >= paths_.size()) return;
-    played_.push_back(paths_[static_cast<size_t>(sound)]);
+    last_played_ = paths_[static_cast<size_t>(sound)];
+    ++plays_;
     play_backend(sound);
 }
 

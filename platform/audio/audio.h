@@ -1,7 +1,9 @@
-// Short sounds: loaded once, played on demand. Every play is recorded (with its path under the
-// resources) so that tests can ask what was heard; headless runs are silent but record the same.
+// Short sounds: loaded once, played on demand. Each play is counted and the latest one's path
+// (under the resources) kept, so that tests can ask what was heard last without a long run
+// piling up every play; headless runs are silent but count the same.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@ class Audio {
     virtual ~Audio() = default;
     SoundHandle load(const std::string& path);
     void play(SoundHandle sound);
-    const std::vector<std::string>& played() const { return played_; }
+    // How many sounds played since the start, and the path of the latest (empty before any).
+    uint64_t plays() const { return plays_; }
+    const std::string& last_played() const { return last_played_; }
 
   protected:
     virtual void load_backend(SoundHandle, const std::string& path) = 0;
@@ -25,7 +29,8 @@ class Audio {
 
   private:
     std::vector<std::string> paths_;
-    std::vector<std::string> played_;
+    uint64_t plays_ = 0;
+    std::string last_played_;
 };
 
 class SilentAudio final : public Audio {

@@ -42,7 +42,7 @@ void add_expect_commands(Driver& d) {
     // How far the sound and console checks have read: each check looks only at what came after.
     struct Marks {
         uint64_t console = 0;  // the number of the console line after the last one matched
-        size_t sound = 0;
+        uint64_t sound = 0;
     };
     auto marks = std::make_shared<Marks>();
 
@@ -149,18 +149,18 @@ void add_expect_commands(Driver& d) {
         return std::nullopt;
     });
     d.add_command("expect-sound", 1, [&host, marks](const ScriptLine& l) -> Result {
-        const auto& played = host.audio().played();
-        if (played.size() <= marks->sound) return "sound " + l.args[0] + ", found no sound played";
-        std::string last = played.back();
-        marks->sound = played.size();
+        const auto& audio = host.audio();
+        if (audio.plays() <= marks->sound) return "sound " + l.args[0] + ", found no sound played";
+        const std::string last = audio.last_played();
+        marks->sound = audio.plays();
         if (last != l.args[0]) return "sound " + l.args[0] + ", found " + last;
         return std::nullopt;
     });
     d.add_command("expect-no-sound", [&host, marks](const ScriptLine&) -> Result {
-        const auto& played = host.audio().played();
-        if (played.size() > marks->sound) {
-            std::string last = played.back();
-            marks->sound = played.size();
+        const auto& audio = host.audio();
+        if (audio.plays() > marks->sound) {
+            const std::string last = audio.last_played();
+            marks->sound = audio.plays();
             return "no sound, found " + last;
         }
         return std::nullopt;
