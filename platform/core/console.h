@@ -1,6 +1,7 @@
 // Console lines: written at once (unbuffered) and kept for the automation driver's checks, the
 // latest few thousand only, so that a long run does not pile them up. Lines are numbered from 0 in
-// the order printed, so a check can say which it has seen even after older ones are let go.
+// the order printed, so a check can say which it has seen even after older ones are let go. A line
+// longer than any trace needs (a label or a stored flag of megabytes) is cut at a character's edge.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ class Console {
   public:
     // Far more than a script's checks ever look back over.
     static constexpr size_t kKept = 4096;
+    // Bytes of one line, before the cut and its closing "…".
+    static constexpr size_t kLongestLine = 8192;
 
     explicit Console(bool echo = true, size_t kept = kKept);
     void print(const std::string& line);

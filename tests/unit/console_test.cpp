@@ -24,4 +24,17 @@ TEST(Console, ALongRunKeepsNoMoreThanItsLimit) {
     EXPECT_EQ(console.printed(), 3 * platform::Console::kKept);
 }
 
+TEST(Console, AnOverlongLineIsCutAtACharactersEdge) {
+    platform::Console console(false);
+    console.print("ZONA " + std::string(3'000'000, ' '));
+    // A two-byte letter straddling the limit is left out whole.
+    console.print(std::string(platform::Console::kLongestLine - 1, 'a') + "\xc3\xa8" + "fine");
+    console.print("ZONA letto");
+    ASSERT_EQ(console.lines().size(), 3u);
+    EXPECT_EQ(console.lines()[0].size(), platform::Console::kLongestLine + 3);
+    EXPECT_EQ(console.lines()[0].substr(0, 5), "ZONA ");
+    EXPECT_EQ(console.lines()[1], std::string(platform::Console::kLongestLine - 1, 'a') + "\u2026");
+    EXPECT_EQ(console.lines()[2], "ZONA letto");
+}
+
 }  // namespace
