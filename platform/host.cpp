@@ -63,6 +63,9 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     metrics_ = compute_metrics(config, d.pixel_width, d.pixel_height);
     fonts_ = std::make_unique<Fonts>(options_.folders.resources,
                                      std::min(metrics_.scale_x, metrics_.scale_y));
+    for (const auto& file : fonts_->missing())
+        console_.print("(simulator: broken installation: the font " + file +
+                       " is missing; the system's copy draws the texts)");
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
                                             options_.folders.resources, *fonts_);
     painter_->on_broken_picture = [this](const std::string& file, const std::string& why) {

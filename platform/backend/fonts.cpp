@@ -4,17 +4,17 @@
 
 namespace platform {
 
-namespace {
-std::filesystem::path find_font(const std::filesystem::path& resources, const char* file) {
-    auto shipped = resources / "assets" / "fonts" / file;
-    if (std::filesystem::exists(shipped)) return shipped;
+std::filesystem::path Fonts::find(const std::filesystem::path& resources, const char* file) {
+    const auto relative = std::filesystem::path("assets") / "fonts" / file;
+    std::error_code error;
+    if (std::filesystem::exists(resources / relative, error)) return resources / relative;
+    missing_.push_back(relative.string());
     return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file;
 }
-}  // namespace
 
 Fonts::Fonts(const std::filesystem::path& resources, float pixels_per_unit)
-    : regular_(find_font(resources, "DejaVuSans.ttf")),
-      bold_(find_font(resources, "DejaVuSans-Bold.ttf")),
+    : regular_(find(resources, "DejaVuSans.ttf")),
+      bold_(find(resources, "DejaVuSans-Bold.ttf")),
       scale_(pixels_per_unit) {
     if (!TTF_WasInit()) TTF_Init();
 }

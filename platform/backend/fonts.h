@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/display/painter.h"
 
@@ -25,6 +26,10 @@ class Fonts final : public TextMeasurer {
     // open and measure a line.
     std::optional<std::string> fault();
 
+    // The shipped fonts that were not found, as paths under the resources; the system's copy of
+    // each draws in its place.
+    const std::vector<std::string>& missing() const { return missing_; }
+
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
 
@@ -33,6 +38,9 @@ class Fonts final : public TextMeasurer {
     float pixels_per_unit() const { return scale_; }
 
   private:
+    std::filesystem::path find(const std::filesystem::path& resources, const char* file);
+
+    std::vector<std::string> missing_;
     std::filesystem::path regular_, bold_;
     float scale_;
     std::map<std::pair<int, int>, TTF_Font*> open_;

@@ -352,9 +352,11 @@ CASES = [
     dict(name="settings file too long",
          prepare=settings_text(shipped_settings(altro="x" * 70000)),
          script="expect-screen none\n", exit=2),
-    # The shipped font missing, the system's copy of it draws the texts.
+    # The shipped font missing: said once, and the system's copy of it draws the texts.
     dict(name="font missing", prepare=font_missing,
-         script=ACCEPTED_HOME + 'tap text="Autovaluta"\nexpect-image domanda "assets/dom_1@2.jpg"\n', rows=["Documents/memo2.sqlite"]),
+         script="expect-console \"(simulator: broken installation: the font "
+                "assets/fonts/DejaVuSans-Bold.ttf is missing; the system's copy draws the texts)\"\n" +
+                ACCEPTED_HOME + 'tap text="Autovaluta"\nexpect-image domanda "assets/dom_1@2.jpg"\n', rows=["Documents/memo2.sqlite"]),
     dict(name="question picture missing", prepare=question_picture_missing,
          script='tap text="Autovaluta"\n' + "tap dom_1A\ntap avanti\nwait-idle\n" * 2 +
                 'expect-console "(simulator: broken installation: the picture '
