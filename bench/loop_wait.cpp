@@ -1,7 +1,8 @@
 // The event loop asleep on descriptors: with two descriptors watched and a timer and a real-time
 // deadline an hour away, it counts the backend's wake-ups over an idle stretch (the goal is none),
-// then measures how soon a byte written by another process reaches its handler. Run with
-// "headless" or "window" (the latter needs a display).
+// then over a stretch with a clock re-armed at each whole second, as a shown clock of the time is
+// (the goal is one a second), then measures how soon a byte written by another process reaches
+// its handler. Run with "headless" or "window" (the latter needs a display).
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,8 @@ int main(int argc, char** argv) {
 
     const pid_t child = fork();
     if (child == 0) {
-        // Silent for the idle stretch, then a ping every 25 ms carrying when it was sent.
-        usleep(static_cast<useconds_t>((kIdleSeconds + 1) * 1'000'000));
+        // Silent for both idle stretches, then a ping every 25 ms carrying when it was sent.
+        usleep(static_cast<useconds_t>((2 * kIdleSeconds + 1) * 1'000'000));
         for (int i = 0; i < kPings; ++i) {
             int64_t t = now_us();
             if (write(p[1], &t, sizeof t) != sizeof t) _exit(1);
@@ -97,15 +99,35 @@ int main(int argc, char** argv) {
         loop.run_due();
     };
 
+    // The wake-ups and context switches over kIdleSeconds of waiting.
+    auto idle_stretch = [&](int& wakeups, long& switches) {
+        wakeups = 0;
+        const long switches_before = context_switches();
+        const int64_t idle_end = now_us() + kIdleSeconds * 1'000'000LL;
+        while (now_us() < idle_end) {
+            wait_once((idle_end - now_us()) / 1000 + 1);
+            ++wakeups;
+        }
+        --wakeups;  // the wait that ends the stretch is the measurement's own
+        switches = context_switches() - switches_before;
+    };
     int wakeups = 0;
-    const long switches_before = context_switches();
-    const int64_t idle_end = now_us() + kIdleSeconds * 1'000'000LL;
-    while (now_us() < idle_end) {
-        wait_once((idle_end - now_us()) / 1000 + 1);
-        ++wakeups;
-    }
-    --wakeups;  // the wait that ends the stretch is the measurement's own
-    const long switches = context_switches() - switches_before;
+    long switches = 0;
+    idle_stretch(wakeups, switches);
+
+    // A clock of the time: due at each whole second of the clock, re-armed when it runs.
+    int ticks = 0;
+    std::function<void()> arm_tick = [&] {
+        loop.after(1000 - clock.now_ms() % 1000, [&] {
+            ++ticks;
+            arm_tick();
+        });
+    };
+    arm_tick();
+    int clock_wakeups = 0;
+    long clock_switches = 0;
+    idle_stretch(clock_wakeups, clock_switches);
+    const int clock_ticks = ticks;
     while (latency_us.size() < kPings) wait_once(5'000);
     waitpid(child, nullptr, 0);
 
@@ -115,6 +137,11 @@ int main(int argc, char** argv) {
         "%d wake-ups of the loop, %ld context switches\n",
         window ? "window" : "headless", SDL_GetCurrentVideoDriver(), kIdleSeconds,
         std::max(0, wakeups), switches);
+    std::printf(
+        "%s: the same %d s with a clock due at each whole second: %d wake-ups of the loop for %d "
+        "ticks, %ld context switches (goal: one a second)\n",
+        window ? "window" : "headless", kIdleSeconds, std::max(0, clock_wakeups), clock_ticks,
+        clock_switches);
     std::printf(
         "%s: a byte from another process reaches its handler in %.0f us median, "
         "%.0f us max (%d pings)\n",

@@ -2,7 +2,8 @@
 """Prints the app's figures in one run: the cold start to the first frame of the home screen next
 to the floor (a bare SDL program that starts the same drivers and presents one frame), with the
 shared objects each loads, the frame time while scrolling the presentation, the wake-ups and
-frames while idle on the home screen and on every other screen, the memory over tours of every
+frames while idle on the home screen and on every other screen (and on the new-reminder screen's
+clock as it is entered and left), the memory over tours of every
 screen (bench/tour.script) and its peak. Device: iPhone 5 (640x1136), headless, privacy notice
 already accepted."""
 import json
@@ -31,6 +32,31 @@ SCREENS = ["info", "presentazione", "privacy", "autovaluta1", "autovaluta6", "zo
 # Idle is counted in a window that opens once a screen's own timers at entry (a location attempt,
 # a request, a refresh pass) are over.
 IDLE_FROM_S, IDLE_WINDOW_S = 5.5, 3.0
+# What a screen may do idle, a second: the new-reminder screen shows the time, so its clock wakes
+# the loop and draws a frame once a second; every other screen sleeps.
+IDLE_GOALS = {"memo": 1}
+# The new-reminder screen entered from the therapy list and left again, on the virtual clock, with
+# the loop's wake-ups read before and after JOURNEY_S seconds on each.
+JOURNEY_S = 10
+JOURNEY = """show notifica
+wait-idle
+tap add_ora
+wait-idle
+expect-overlay memo
+wait 1000
+memory
+wait %(ms)d
+memory
+tap image="assets/giu.png"
+wait-idle
+expect-overlay none
+expect-screen notifica
+wait 1000
+memory
+wait %(ms)d
+memory
+quit
+""" % {"ms": JOURNEY_S * 1000}
 
 
 def accepted_storage():
@@ -163,6 +189,39 @@ def idle_on_screens(settings):
     return rows
 
 
+def clock_journey(settings):
+    """Wake-ups a second on the new-reminder screen and on the therapy list once it is left, on the
+    virtual clock: each deadline the loop jumps to there is a wake-up it would have on the real
+    clock (and on the real clock a frame needs a wake-up, so none means no frame either)."""
+    data = accepted_storage()
+    script = os.path.join(data, "journey.script")
+    with open(script, "w") as f:
+        f.write(JOURNEY)
+    try:
+        run = subprocess.run([APP, "--headless", "--device", "iphone5", "--data-dir", data,
+                              "--settings", settings, "--script", script],
+                             capture_output=True, text=True, timeout=120)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    if run.returncode != 0:
+        sys.exit("the clock journey failed: " + run.stdout[-2000:] + run.stderr[-2000:])
+    m = [stats_of(l) for l in run.stdout.splitlines() if l.startswith("memory ")]
+    return ((m[1]["wakeups"] - m[0]["wakeups"]) / JOURNEY_S,
+            (m[3]["wakeups"] - m[2]["wakeups"]) / JOURNEY_S)
+
+
+def idle_verdict(screen, frames, wakeups):
+    """Empty when a screen's idle figures meet its goal, else what misses it. A frame either way
+    between the two launches is noise (see the note printed under the table)."""
+    goal = IDLE_GOALS.get(screen, 0)
+    misses = []
+    if abs(frames - goal * IDLE_WINDOW_S) > 1:
+        misses.append("frames")
+    if abs(wakeups - goal) > 1 / IDLE_WINDOW_S + 1e-9:
+        misses.append("wake-ups")
+    return "   <- %s off the goal" % " and ".join(misses) if misses else ""
+
+
 def main():
     data = accepted_storage()
     try:
@@ -199,6 +258,7 @@ def main():
         settings = settings_for(url, folder)
         memory = tours(settings)
         screens_idle = idle_on_screens(settings)
+        on_memo, after_memo = clock_journey(settings)
     finally:
         service.kill()
         service.wait()
@@ -232,8 +292,15 @@ def main():
     print("  idle on every screen, real clock, %.0f s from %.0f s after the launch:"
           % (IDLE_WINDOW_S, IDLE_FROM_S))
     for screen, frames, wakeups, switches in screens_idle:
-        print("    %-14s frames %d   wake-ups %.2f/s (loop)   context switches %.2f/s"
-              % (screen, frames, wakeups, switches))
+        goal = IDLE_GOALS.get(screen, 0)
+        print("    %-14s frames %d   wake-ups %.2f/s (loop)   context switches %.2f/s   goal %s%s"
+              % (screen, frames, wakeups, switches,
+                 "%d frames, %d/s (its clock)" % (goal * IDLE_WINDOW_S, goal) if goal else "0",
+                 idle_verdict(screen, frames, wakeups)))
+    print("    the new-reminder clock, entered from notifica and left again (virtual clock, %d s each):"
+          % JOURNEY_S)
+    print("      on memo %.2f wake-ups/s (goal 1), back on notifica %.2f/s (goal 0)"
+          % (on_memo, after_memo))
     print("    (goal: 0 frames, no wake-ups but the new-reminder clock at 1 Hz. Context switches are")
     print("    counted in one launch over the window: none means the process never woke. Frames and")
     print("    loop wake-ups are the difference of two launches, so a screen whose entry animates on")

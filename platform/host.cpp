@@ -258,6 +258,8 @@ bool Host::advance(int64_t ms) {
         auto next = runtime_->loop.next_deadline();
         if (!next || *next > target) break;
         virtual_clock_->set(std::max(*next, virtual_clock_->now_ms()));
+        // Each deadline reached is a wake-up the loop would have on the real clock.
+        ++stats_.wakeups;
         if (runtime_->loop.run_due()) runtime_->stage.mark_dirty();
     }
     virtual_clock_->set(target);

@@ -46,7 +46,7 @@ struct HostOptions {
 struct HostStats {
     int64_t first_frame_us = -1;  // from process start
     uint64_t frames = 0;
-    uint64_t wakeups = 0;
+    uint64_t wakeups = 0;           // of the loop; on a virtual clock, the deadlines it jumped to
     std::vector<int64_t> frame_us;  // how long each frame took to draw and present
 };
 

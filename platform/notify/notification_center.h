@@ -19,10 +19,10 @@ namespace platform {
 
 class NotificationCenter {
   public:
-    // As on iOS: an app may have at most this many notifications pending.
-    static constexpr size_t kPendingLimit = 64;
+    // How many notifications may be pending at once.
+    static constexpr size_t kPendingLimit = kPendingMax;
     // How many delivered notifications the list keeps, newest last.
-    static constexpr size_t kDeliveredKept = 64;
+    static constexpr size_t kDeliveredKept = kDeliveredMax;
 
     NotificationCenter(Console& console, std::filesystem::path file);
     ~NotificationCenter() { flush(); }

@@ -38,7 +38,7 @@ std::string encode_notifications(const DeviceNotifications& state) {
     return j.dump(2) + "\n";
 }
 
-std::optional<DeviceNotifications> decode_notifications(const std::string& text) {
+std::optional<DeviceNotifications> decode_notifications(const std::string& text, std::string* why) {
     if (text.size() > NotificationStore::kFileLimit) return std::nullopt;
     // Parsing and destroying do not recurse; copying and printing do, so the depth is checked
     // before any record is taken out.
@@ -56,6 +56,16 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text)
     if (badge == j.end() || !(badge->is_null() || badge->is_number_integer())) return std::nullopt;
     if (pending == j.end() || !pending->is_array()) return std::nullopt;
     if (delivered == j.end() || !delivered->is_array()) return std::nullopt;
+    const auto too_many = [why](size_t count, size_t most, const char* what) {
+        if (count <= most) return false;
+        if (why)
+            *why = std::to_string(count) + " " + what + " notifications, more than the " +
+                   std::to_string(most) + " a device keeps";
+        return true;
+    };
+    if (too_many(pending->size(), kPendingMax, "pending") ||
+        too_many(delivered->size(), kDeliveredMax, "delivered"))
+        return std::nullopt;
 
     DeviceNotifications state;
     // Records written before the prompt existed have no answer: not asked yet.
@@ -116,9 +126,10 @@ NotificationStore::Loaded NotificationStore::load() const {
         out.damaged = true;
         return out;
     }
-    auto state = decode_notifications(*text);
+    why.clear();
+    auto state = decode_notifications(*text, &why);
     if (!state) {
-        out.fault = file_.filename().string() + " is damaged";
+        out.fault = file_.filename().string() + " is damaged" + (why.empty() ? "" : ": " + why);
         out.damaged = true;
         return out;
     }

@@ -11,6 +11,11 @@
 
 namespace platform {
 
+// As on a phone: an app may have at most this many notifications pending, and the list of those
+// delivered keeps this many, the newest.
+inline constexpr size_t kPendingMax = 64;
+inline constexpr size_t kDeliveredMax = 64;
+
 struct DeviceNotifications {
     NotificationHandle next_handle = 1;  // handles are never given twice on one device
     std::optional<int> badge;            // none until something sets it
@@ -21,12 +26,17 @@ struct DeviceNotifications {
 };
 
 std::string encode_notifications(const DeviceNotifications& state);
-// Nothing when the text is not a whole, well-formed record of the device's notifications.
-std::optional<DeviceNotifications> decode_notifications(const std::string& text);
+// Nothing when the text is not a whole, well-formed record of the device's notifications; a record
+// with more pending or delivered notifications than a device keeps is none either, since the device
+// never writes one and keeping a part of it would lose the rest at the next store. `why`, when
+// given, says what is wrong where a cause is more use to the reader than "damaged".
+std::optional<DeviceNotifications> decode_notifications(const std::string& text,
+                                                        std::string* why = nullptr);
 
 class NotificationStore {
   public:
-    // Far more than 64 pending and 64 delivered records with their data ever take.
+    // Far more than kPendingMax pending and kDeliveredMax delivered records with their data ever
+    // take.
     static constexpr size_t kFileLimit = 4 * 1024 * 1024;
 
     explicit NotificationStore(std::filesystem::path file) : file_(std::move(file)) {}

@@ -308,4 +308,34 @@ TEST_F(DriverTest, RestartReadsTheDeviceStorageAfresh) {
     EXPECT_EQ(run("expect-badge 2\n"), "");
 }
 
+// On the virtual clock each deadline the loop jumps to counts as the wake-up the real clock would
+// have had (what bench/ reports idle), and nothing else does: a wait with nothing due wakes
+// nothing.
+TEST_F(DriverTest, AVirtualWaitCountsOneWakeUpForEachDeadlineReached) {
+    struct WakeCase {
+        const char* name;
+        void (*arm)(platform::EventLoop&);
+        uint64_t wakeups;  // over ten seconds
+    };
+    const WakeCase cases[] = {
+        {"nothing armed", [](platform::EventLoop&) {}, 0},
+        {"a clock of one second", [](platform::EventLoop& l) { l.every(1000, [] {}); }, 10},
+        {"an hour away", [](platform::EventLoop& l) { l.after(3'600'000, [] {}); }, 0},
+        {"two at the same instant",
+         [](platform::EventLoop& l) {
+             l.after(2500, [] {});
+             l.after(2500, [] {});
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->restart();  // a script's end closes the app; a launch of its own for each case
+        c.arm(host->runtime().loop);
+        const auto before = host->stats().wakeups;
+        ASSERT_TRUE(host->advance(10'000));  // what `wait 10000` does
+        EXPECT_EQ(host->stats().wakeups - before, c.wakeups);
+    }
+}
+
 }  // namespace

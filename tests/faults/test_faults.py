@@ -198,6 +198,17 @@ def notifications_huge_text(r):
                 '"alarm.caf", "data": null}], "delivered": []}\n' % ("A" * (3 << 20)))
 
 
+def notifications_too_many(r):
+    # Written by hand or by another device: one more pending than a device keeps, and a badge.
+    r.user_database()
+    record = ('{"handle": %d, "due": "2026-03-02T09:00:00Z", "alert": "Ora Terapia!", '
+              '"badge": 1, "sound": "alarm.caf", "data": {"scene": "info"}}')
+    with open(r.notifications, "w") as f:
+        f.write('{"format": 1, "next_handle": 66, "badge": 3, "pending": [')
+        f.write(", ".join(record % i for i in range(1, 66)))
+        f.write('], "delivered": []}\n')
+
+
 def settings_text(text):
     def prepare(r):
         r.user_database()
@@ -337,6 +348,14 @@ CASES = [
                 '4194304 bytes)"\n' % KEPT, keep={"notifications.json": "="}),
     dict(name="notification store with a huge text", prepare=notifications_huge_text,
          script=ACCEPTED_HOME + 'expect-console "%snotifications.json is damaged)"\n' % KEPT,
+         keep={"notifications.json": "="}),
+    # Neither cut down to the 64 soonest (the next store would drop the rest for good) nor
+    # written over: the reminders armed in this run live in memory, and a restart reads the same.
+    dict(name="notification store with more pending than a device keeps",
+         prepare=notifications_too_many,
+         script=ACCEPTED_HOME + 'expect-console "%snotifications.json is damaged: 65 pending '
+                'notifications, more than the 64 a device keeps)"\nrestart\n'
+                % KEPT + ACCEPTED_HOME,
          keep={"notifications.json": "="}),
     dict(name="settings malformed", prepare=settings_text('{"push_app_id": "5b0c7d2e'),
          script="expect-screen none\n", exit=2, rows=["Documents/memo2.sqlite"]),

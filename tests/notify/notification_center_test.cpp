@@ -137,6 +137,42 @@ TEST_F(Center, ADamagedFileIsNeitherReadNorOverwrittenAndTheRunGoesOnInMemory) {
     EXPECT_EQ(memory_lines(), 1);
 }
 
+// Written by hand or by another device: more pending than the device keeps. The centre neither
+// keeps a part of it (storing that would drop the rest for good) nor writes over it.
+TEST_F(Center, AFileWithMorePendingThanItKeepsIsNeitherCutDownNorOverwritten) {
+    std::string text = "{\"format\": 1, \"next_handle\": 66, \"badge\": 2, \"pending\": [";
+    for (int i = 1; i <= 65; ++i)
+        text += (i > 1 ? ", " : "") + std::string("{\"handle\": ") + std::to_string(i) +
+                ", \"due\": \"2026-03-02T08:00:00Z\", \"alert\": \"Ora Terapia!\", "
+                "\"badge\": 1, \"sound\": \"alarm.caf\", \"data\": {}}";
+    text += "], \"delivered\": []}\n";
+    data_test::write_bytes(file(), text);
+    {
+        auto c = make();
+        EXPECT_TRUE(c.kept_in_memory());
+        EXPECT_TRUE(c.pending().empty());
+        EXPECT_FALSE(c.badge().has_value());
+        ASSERT_TRUE(c.schedule(kNow + 10, payload("a")).has_value());
+        c.set_badge(5);
+        c.flush();
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_EQ(console.lines()[0],
+                  "(simulator: notifications are kept in memory for this run only: "
+                  "notifications.json is damaged: 65 pending notifications, more than the 64 a "
+                  "device keeps)");
+    }
+    EXPECT_EQ(data_test::read_bytes(file()), text);
+    // One pending fewer, as the device writes it, and the same file is read whole.
+    const auto last = text.rfind(", {\"handle\": 65");
+    ASSERT_NE(last, std::string::npos);
+    text.erase(last, text.find('}', text.find('}', last) + 1) + 1 - last);
+    data_test::write_bytes(file(), text);
+    auto c = make();
+    EXPECT_FALSE(c.kept_in_memory());
+    EXPECT_EQ(c.pending().size(), NotificationCenter::kPendingLimit);
+    EXPECT_EQ(c.badge(), 2);
+}
+
 TEST_F(Center, AnUnwritableStorageLosesNothingStoredBeforeAndSaysSoOnce) {
     const auto folder = tmp.path() / "device";
     const auto stored = folder / "notifications.json";

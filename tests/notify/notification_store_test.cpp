@@ -18,6 +18,12 @@ using platform::decode_notifications;
 using platform::DeviceNotifications;
 using platform::encode_notifications;
 
+// Hands out handles one after another, as the device does.
+struct NotificationHandleCounter {
+    platform::NotificationHandle value;
+    platform::NotificationHandle take() { return value++; }
+};
+
 DeviceNotifications sample() {
     DeviceNotifications s;
     s.next_handle = 9;
@@ -164,7 +170,64 @@ TEST(NotificationRecord, FieldsOutOfTheirRangesAreRefused) {
     EXPECT_TRUE(decode_notifications(encode_notifications(at_the_edge)).has_value());
 }
 
+// A record of `pending` pending and `delivered` delivered notifications, each of its own handle.
+DeviceNotifications with_lists(size_t pending, size_t delivered) {
+    DeviceNotifications s;
+    NotificationHandleCounter next{1};
+    for (size_t i = 0; i < pending; ++i)
+        s.pending.push_back({next.take(), kNow + 60 + static_cast<int64_t>(i), payload("p")});
+    for (size_t i = 0; i < delivered; ++i) {
+        const int64_t at = kNow - 1000 + static_cast<int64_t>(i);
+        s.delivered.push_back({{next.take(), at, payload("d")}, at, false});
+    }
+    s.next_handle = next.value;
+    return s;
+}
+
+// The device never writes more than it keeps, so a longer list is no record of it: the whole is
+// refused, saying why, rather than cut down (which the next store would make final).
+TEST(NotificationRecord, ListsLongerThanADeviceKeepsAreRefusedWholeSayingWhy) {
+    struct Case {
+        size_t pending, delivered;
+        const char* why;  // empty: read as it is
+    };
+    const Case cases[] = {
+        {platform::kPendingMax, platform::kDeliveredMax, ""},
+        {platform::kPendingMax + 1, 0, "65 pending notifications, more than the 64 a device keeps"},
+        {0, platform::kDeliveredMax + 1,
+         "65 delivered notifications, more than the 64 a device keeps"},
+        {1000, 3, "1000 pending notifications, more than the 64 a device keeps"},
+        {platform::kPendingMax + 1, platform::kDeliveredMax + 1,
+         "65 pending notifications, more than the 64 a device keeps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pending << " pending, " << c.delivered << " delivered");
+        std::string why;
+        auto back =
+            decode_notifications(encode_notifications(with_lists(c.pending, c.delivered)), &why);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(back.has_value(), std::string(c.why).empty());
+        if (back) {
+            EXPECT_EQ(back->pending.size(), c.pending);
+            EXPECT_EQ(back->delivered.size(), c.delivered);
+        }
+    }
+}
+
 class Store : public DeviceFolder {};
+
+TEST_F(Store, AFileWithMorePendingThanADeviceKeepsIsDamagedSaysWhyAndIsLeftAsItIs) {
+    const std::string text = encode_notifications(with_lists(platform::kPendingMax + 1, 2));
+    data_test::write_bytes(file(), text);
+    auto loaded = platform::NotificationStore(file()).load();
+    EXPECT_TRUE(loaded.damaged);
+    EXPECT_EQ(loaded.fault,
+              "notifications.json is damaged: 65 pending notifications, more than "
+              "the 64 a device keeps");
+    EXPECT_TRUE(loaded.state.pending.empty());
+    EXPECT_EQ(data_test::read_bytes(file()), text);
+}
 
 TEST_F(Store, AMissingFileIsAnEmptyDevice) {
     platform::NotificationStore store(file());

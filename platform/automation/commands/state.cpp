@@ -114,8 +114,8 @@ void add_state_commands(Driver& d) {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         std::cout << "memory " << resident_memory() << " peak-rss-kb=" << u.ru_maxrss
-                  << " frames=" << host.stats().frames << " open-files=" << open_files()
-                  << std::endl;
+                  << " frames=" << host.stats().frames << " wakeups=" << host.stats().wakeups
+                  << " open-files=" << open_files() << std::endl;
         return std::nullopt;
     });
     d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
