@@ -1,8 +1,32 @@
 #include "platform/backend/fonts.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include "platform/core/utf8.h"
 
 namespace platform {
+
+namespace {
+// A size keeps at most this many glyphs; past it they are dropped and drawn again when needed,
+// so text of every script typed over a long run cannot pile up.
+constexpr size_t kMaxGlyphs = 2048;
+
+// 26.6 fixed point to whole pixels, up.
+int ceil_pixels(FT_Pos v) {
+    return static_cast<int>((v + 63) >> 6);
+}
+
+std::string reason(FT_Error error) {
+    if (const char* s = FT_Error_String(error)) return s;
+    return "FreeType error " + std::to_string(error);
+}
+}  // namespace
 
 std::filesystem::path Fonts::find(const std::filesystem::path& resources, const char* file) {
     const auto relative = std::filesystem::path("assets") / "fonts" / file;
@@ -13,24 +37,116 @@ std::filesystem::path Fonts::find(const std::filesystem::path& resources, const 
 }
 
 Fonts::Fonts(const std::filesystem::path& resources, float pixels_per_unit)
-    : regular_(find(resources, "DejaVuSans.ttf")),
-      bold_(find(resources, "DejaVuSans-Bold.ttf")),
-      scale_(pixels_per_unit) {
-    if (!TTF_WasInit()) TTF_Init();
+    : scale_(pixels_per_unit) {
+    regular_.file = find(resources, "DejaVuSans.ttf");
+    bold_.file = find(resources, "DejaVuSans-Bold.ttf");
 }
 
 Fonts::~Fonts() {
-    for (auto& [key, f] : open_) TTF_CloseFont(f);
+    sizes_.clear();  // FT_Done_Face releases its sizes
+    for (Face* f : {&regular_, &bold_})
+        if (f->face) FT_Done_Face(f->face);
+    if (library_) FT_Done_FreeType(library_);
+}
+
+Fonts::Face* Fonts::face(FontStyle style) {
+    Face& f = style == FontStyle::Bold ? bold_ : regular_;
+    if (!f.opened) {
+        f.opened = true;
+        FT_Error error = library_ ? 0 : FT_Init_FreeType(&library_);
+        if (error == 0) error = FT_New_Face(library_, f.file.c_str(), 0, &f.face);
+        if (error == 0 && !FT_IS_SCALABLE(f.face)) {
+            FT_Done_Face(f.face);
+            f.error = "it has no outlines";
+        } else if (error != 0) {
+            f.error = reason(error);
+        }
+        if (!f.error.empty()) f.face = nullptr;
+    }
+    return f.face ? &f : nullptr;
+}
+
+Fonts::Size* Fonts::size(FontStyle style, int px) {
+    const auto key = std::make_pair(static_cast<int>(style), px);
+    auto it = sizes_.find(key);
+    if (it != sizes_.end()) return it->second.get();
+    std::unique_ptr<Size> s;
+    if (Face* f = face(style)) {
+        s = std::make_unique<Size>();
+        s->face = f;
+        FT_Face ft = f->face;
+        if (FT_New_Size(ft, &s->size) != 0 || FT_Activate_Size(s->size) != 0 ||
+            FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(px)) != 0) {
+            s.reset();
+        } else {
+            const FT_Fixed y = ft->size->metrics.y_scale;
+            s->ascent = ceil_pixels(FT_MulFix(ft->ascender, y));
+            s->line_skip = ceil_pixels(FT_MulFix(ft->height, y));
+        }
+    }
+    return (sizes_[key] = std::move(s)).get();
+}
+
+const Fonts::Glyph& Fonts::glyph(Size& s, char32_t code) {
+    auto it = s.glyphs.find(code);
+    if (it != s.glyphs.end()) return it->second;
+    Glyph g;
+    FT_Face ft = s.face->face;
+    // A character the font lacks draws as its missing-glyph box.
+    g.index = FT_Get_Char_Index(ft, code);
+    if (FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
+        FT_GlyphSlot slot = ft->glyph;
+        g.advance = slot->advance.x;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+            slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_Bitmap& b = slot->bitmap;
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+            g.width = static_cast<int>(b.width);
+            g.rows = static_cast<int>(b.rows);
+            g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows));
+            for (int y = 0; y < g.rows; ++y) {
+                const unsigned char* row =
+                    b.pitch >= 0 ? b.buffer + static_cast<ptrdiff_t>(y) * b.pitch
+                                 : b.buffer + static_cast<ptrdiff_t>(g.rows - 1 - y) * -b.pitch;
+                std::copy(row, row + g.width,
+                          g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width);
+            }
+        }
+    }
+    return s.glyphs.emplace(code, std::move(g)).first->second;
+}
+
+int Fonts::place(Size& s, std::string_view line, std::vector<Placed>& out) {
+    out.clear();
+    if (s.glyphs.size() > kMaxGlyphs) s.glyphs.clear();
+    FT_Activate_Size(s.size);
+    FT_Pos pen = 0;
+    int left = 0, right = 0;
+    for (size_t pos = 0; pos < line.size();) {
+        const Glyph& g = glyph(s, decode_character(line, pos));
+        const int x = static_cast<int>((pen + 32) >> 6);
+        out.push_back({&g, x});
+        if (g.width > 0) {
+            left = std::min(left, x + g.left);
+            right = std::max(right, x + g.left + g.width);
+        }
+        pen += g.advance;
+    }
+    right = std::max(right, static_cast<int>((pen + 32) >> 6));
+    // A first glyph whose ink starts left of the pen moves the line right by as much.
+    for (auto& p : out) p.x -= left;
+    return right - left;
 }
 
 std::optional<std::string> Fonts::fault() {
     for (auto style : {FontStyle::Regular, FontStyle::Bold}) {
-        const auto& file = style == FontStyle::Bold ? bold_ : regular_;
-        TTF_Font* f = font(style, 12);
-        int w = 0, h = 0;
-        if (!f) return "the font " + file.string() + " cannot be read (" + TTF_GetError() + ")";
-        if (TTF_SizeUTF8(f, "Ag", &w, &h) != 0 || w <= 0 || h <= 0)
-            return "the font " + file.string() + " draws no text";
+        const Face& f = style == FontStyle::Bold ? bold_ : regular_;
+        if (!face(style))
+            return "the font " + f.file.string() + " cannot be read (" + f.error + ")";
+        Size* s = size(style, 12);
+        if (!s || s->line_skip <= 0 || place(*s, "Ag", placed_) <= 0)
+            return "the font " + f.file.string() + " draws no text";
     }
     return std::nullopt;
 }
@@ -39,27 +155,48 @@ int Fonts::pixel_size(const TextStyle& style) const {
     return std::max(1, static_cast<int>(std::lround(style.size * scale_)));
 }
 
-TTF_Font* Fonts::font(FontStyle style, int px) {
-    auto key = std::make_pair(static_cast<int>(style), px);
-    auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
-    const auto& file = style == FontStyle::Bold ? bold_ : regular_;
-    TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
-    open_[key] = f;
-    return f;
-}
-
 float Fonts::line_width(const std::string& line, const TextStyle& style) {
-    TTF_Font* f = font(style.font, pixel_size(style));
-    int w = 0, h = 0;
-    if (!f || line.empty() || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
-    return static_cast<float>(w) / scale_;
+    Size* s = size(style.font, pixel_size(style));
+    if (!s || line.empty()) return 0;
+    return static_cast<float>(place(*s, line, placed_)) / scale_;
 }
 
 float Fonts::line_height(const TextStyle& style) {
-    TTF_Font* f = font(style.font, pixel_size(style));
-    if (!f) return style.size * 1.2f;
-    return static_cast<float>(TTF_FontLineSkip(f)) / scale_;
+    Size* s = size(style.font, pixel_size(style));
+    if (!s) return style.size * 1.2f;
+    return static_cast<float>(s->line_skip) / scale_;
+}
+
+bool Fonts::draw(const std::string& line, FontStyle style, int px, LineInk& out) {
+    out = LineInk{};
+    Size* s = size(style, px);
+    if (!s || line.empty()) return false;
+    out.width = place(*s, line, placed_);
+    // Ink above the line (the accent of a capital at some sizes) or below it grows the picture
+    // rather than being cut; the baseline stays where the line has it.
+    int top = 0, bottom = s->line_skip;
+    for (const auto& p : placed_) {
+        if (p.glyph->rows == 0) continue;
+        top = std::min(top, s->ascent - p.glyph->top);
+        bottom = std::max(bottom, s->ascent - p.glyph->top + p.glyph->rows);
+    }
+    out.above = -top;
+    out.below = bottom - s->line_skip;
+    out.height = bottom - top;
+    out.baseline = s->ascent + out.above;
+    if (out.width <= 0 || out.height <= 0) return false;
+    out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    for (const auto& p : placed_) {
+        const Glyph& g = *p.glyph;
+        const int x0 = p.x + g.left, y0 = out.baseline - g.top;
+        for (int y = std::max(0, -y0); y < g.rows && y0 + y < out.height; ++y) {
+            const uint8_t* src = g.coverage.data() + static_cast<ptrdiff_t>(y) * g.width;
+            uint8_t* dst = out.coverage.data() + static_cast<ptrdiff_t>(y0 + y) * out.width;
+            for (int x = std::max(0, -x0); x < g.width && x0 + x < out.width; ++x)
+                dst[x0 + x] = std::max(dst[x0 + x], src[x]);
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -1,19 +1,36 @@
-// Fonts from the resources (DejaVu), opened once per pixel size, and text measured at the device's
-// own scale so that what is measured is what is drawn.
+// Fonts from the resources (DejaVu), drawn with FreeType: each face opened once, at the first text
+// that needs it, with one hinted size per pixel size and its glyphs kept. Text is measured at the
+// device's own scale, and measured and drawn by the same layout, so what is measured is what is
+// drawn.
 #pragma once
 
-#include <SDL_ttf.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/display/painter.h"
 
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+struct FT_SizeRec_;
+
 namespace platform {
+
+// One line of text as ink: a byte a pixel from 0 (none) to 255 (covered), `width` bytes a row,
+// `height` rows, the baseline `baseline` rows from the top. The line's own box starts `above` rows
+// down and ends `below` rows over the bottom: ink that rises over it or falls under it grows the
+// picture instead of being cut.
+struct LineInk {
+    int width = 0, height = 0, baseline = 0, above = 0, below = 0;
+    std::vector<uint8_t> coverage;
+};
 
 class Fonts final : public TextMeasurer {
   public:
@@ -33,17 +50,51 @@ class Fonts final : public TextMeasurer {
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
 
-    TTF_Font* font(FontStyle style, int pixel_size);
+    // The line drawn at a pixel size, as wide as it measures and (but for ink beyond it) one line
+    // high; false (and no ink) when the font cannot be read or the line is empty.
+    bool draw(const std::string& line, FontStyle style, int pixel_size, LineInk& out);
     int pixel_size(const TextStyle& style) const;
     float pixels_per_unit() const { return scale_; }
 
   private:
+    struct Glyph {
+        unsigned index = 0;
+        long advance = 0;  // 1/64 pixel
+        int left = 0, top = 0, width = 0, rows = 0;
+        std::vector<uint8_t> coverage;
+    };
+    struct Face {
+        std::filesystem::path file;
+        FT_FaceRec_* face = nullptr;
+        bool opened = false;
+        std::string error;
+    };
+    struct Size {
+        Face* face = nullptr;
+        FT_SizeRec_* size = nullptr;
+        int ascent = 0, line_skip = 0;
+        std::unordered_map<char32_t, Glyph> glyphs;
+    };
+    struct Placed {
+        const Glyph* glyph;
+        int x;
+    };
+
     std::filesystem::path find(const std::filesystem::path& resources, const char* file);
+    Face* face(FontStyle style);
+    Size* size(FontStyle style, int pixel_size);
+    const Glyph& glyph(Size& s, char32_t code);
+    // Where each glyph of the line goes (at the sum of the hinted advances before it, without
+    // kerning, as the texts were always laid out) and the line's width in pixels; every glyph's
+    // ink lies between 0 and the width.
+    int place(Size& s, std::string_view line, std::vector<Placed>& out);
 
     std::vector<std::string> missing_;
-    std::filesystem::path regular_, bold_;
     float scale_;
-    std::map<std::pair<int, int>, TTF_Font*> open_;
+    FT_LibraryRec_* library_ = nullptr;
+    Face regular_, bold_;
+    std::map<std::pair<int, int>, std::unique_ptr<Size>> sizes_;
+    std::vector<Placed> placed_;
 };
 
 }  // namespace platform

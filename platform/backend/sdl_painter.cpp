@@ -280,19 +280,43 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         Cached c;
-        if (TTF_Font* f = fonts_.font(style.font, px)) {
-            SDL_Color color{style.color.r, style.color.g, style.color.b, style.color.a};
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), color)) {
-                c.texture = SDL_CreateTextureFromSurface(renderer_, s);
-                c.w = s->w;
-                c.h = s->h;
-                SDL_FreeSurface(s);
-                if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        LineInk ink;
+        if (fonts_.draw(line, style.font, px, ink)) {
+            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, ink.width, ink.height);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (c.texture && SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0) {
+                // The style's colour everywhere, its alpha scaled by how much ink covers a pixel.
+                const uint32_t rgb = (uint32_t{style.color.r} << 16) |
+                                     (uint32_t{style.color.g} << 8) | style.color.b;
+                for (int y = 0; y < ink.height; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                            static_cast<ptrdiff_t>(y) * pitch);
+                    const uint8_t* cover =
+                        ink.coverage.data() + static_cast<ptrdiff_t>(y) * ink.width;
+                    for (int x = 0; x < ink.width; ++x) {
+                        const uint32_t a = (uint32_t{cover[x]} * style.color.a + 127) / 255;
+                        row[x] = (a << 24) | rgb;
+                    }
+                }
+                SDL_UnlockTexture(c.texture);
+                c.w = ink.width;
+                c.h = ink.height;
+                c.above = ink.above;
+                c.below = ink.below;
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            } else if (c.texture) {
+                SDL_DestroyTexture(c.texture);
+                c.texture = nullptr;
             }
         }
         it = texts_.emplace(key, c).first;
     }
-    blit(it->second, to_pixels(r), alpha);
+    SDL_FRect dst = to_pixels(r);
+    dst.y -= static_cast<float>(it->second.above);
+    dst.h += static_cast<float>(it->second.above + it->second.below);
+    blit(it->second, dst, alpha);
 }
 
 void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,

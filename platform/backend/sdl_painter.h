@@ -58,7 +58,8 @@ class SdlPainter final : public Painter {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
-        bool opaque = false;  // every pixel opaque: drawn without blending when not faded
+        bool opaque = false;       // every pixel opaque: drawn without blending when not faded
+        int above = 0, below = 0;  // a text's rows of ink over and under its line's box
     };
     // The picture's texture; none (with the reason in *why) when it cannot be read.
     Cached load_image_texture(const std::filesystem::path& file, std::string* why);
