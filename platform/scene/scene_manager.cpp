@@ -76,6 +76,30 @@ void SceneManager::build(Entry& entry, Group& layer) {
     entry.screen->build(*entry.view);
 }
 
+namespace {
+// Takes every touch and tap on the part of an overlay where none of its own controls lies, and
+// draws nothing.
+class OverlayCover : public Node {
+  public:
+    std::string_view type() const override { return "cover"; }
+    void draw(Painter&, const Transform&) const override {}
+};
+}  // namespace
+
+void SceneManager::cover_screens_beneath(Group& view) {
+    // An overlay is a whole screen in front of the current one: a finger on its background (or
+    // anywhere it has no control) reaches nothing, never the hidden list beneath with its delete
+    // buttons.
+    auto cover = std::make_shared<OverlayCover>();
+    cover->id = "overlay-cover";
+    cover->width = width_;
+    cover->height = height_;
+    cover->set_top_left(0, 0);
+    cover->on_touch = [](const TouchEvent&) { return true; };
+    cover->on_tap = [](const TapEvent&) { return true; };
+    view.insert_at(0, cover);
+}
+
 void SceneManager::destroy_view(Entry& entry) {
     if (!entry.view) return;
     entry.screen->destroy();
@@ -214,7 +238,10 @@ void SceneManager::show_overlay(const std::string& name, Transition transition) 
     if (!overlay_.empty()) remove_overlay({});
     Screen& screen = load(*target);
     overlay_ = name;
-    if (!target->view) build(*target, stage_.overlay());
+    if (!target->view) {
+        build(*target, stage_.overlay());
+        cover_screens_beneath(*target->view);
+    }
     auto view = target->view;
     reset_pose(*view);
     view->visible = true;

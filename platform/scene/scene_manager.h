@@ -74,6 +74,8 @@ class SceneManager {
     Screen& load(Entry& entry);
     void build(Entry& entry, Group& layer);
     void destroy_view(Entry& entry);
+    // Puts behind everything of an overlay's view a cover that keeps touches from the screens.
+    void cover_screens_beneath(Group& view);
     void remove_overlay(Transition transition);
     void run(int ms, std::function<void(float)> apply, std::function<void()> done);
     void reset_pose(Node& view) const;

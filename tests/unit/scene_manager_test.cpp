@@ -223,4 +223,62 @@ TEST_F(SceneFixture, InputIsIgnoredWhileATransitionRuns) {
     EXPECT_EQ(touches, 1);
 }
 
+// A screen filled by one control and an overlay with one small control at its top left: which of
+// them a finger reaches, and what a drag begun on the overlay's background does beneath it.
+TEST_F(SceneFixture, AnOverlayKeepsTouchesFromTheScreenBeneath) {
+    struct Touchable : Screen {
+        Touchable(std::vector<std::string>& into, std::string who, float w, float h)
+            : log(into), name(std::move(who)), width(w), height(h) {}
+        void build(Group& view) override {
+            auto control = std::make_shared<GradientRect>(width, height, Color{}, Color{});
+            control->set_top_left(0, 0);
+            control->on_touch = [this](const TouchEvent& ev) {
+                if (ev.phase == TouchPhase::Began) log.push_back(name + ":touch");
+                return true;
+            };
+            control->on_tap = [this](const TapEvent&) {
+                log.push_back(name + ":tap");
+                return true;
+            };
+            view.insert(control);
+        }
+        std::vector<std::string>& log;
+        std::string name;
+        float width, height;
+    };
+    scenes.register_screen("list",
+                           [this] { return std::make_unique<Touchable>(log, "list", 320, 480); });
+    scenes.register_screen("sheet",
+                           [this] { return std::make_unique<Touchable>(log, "sheet", 50, 50); });
+    auto finger = [this](float x, float y, float dx, float dy) {
+        stage.touch(TouchPhase::Began, x, y, clock.now_ms());
+        stage.touch(TouchPhase::Moved, x + dx, y + dy, clock.now_ms() + 50);
+        stage.touch(TouchPhase::Ended, x + dx, y + dy, clock.now_ms() + 100);
+        run_for(500);
+        return take();
+    };
+    scenes.show("list");
+    scenes.show_overlay("sheet");
+    take();
+    struct Case {
+        float x, y, dx, dy;
+        Steps reached;
+    };
+    const Case cases[] = {
+        {25, 25, 0, 0, {"sheet:touch", "sheet:tap"}},  // the overlay's own control
+        {200, 300, 0, 0, {}},                          // its background: nothing beneath
+        {286, 91, 207, -242, {}},                      // a drag over its background
+        {200, 300, -150, -280, {}},                    // a drag ending on its control
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(finger(c.x, c.y, c.dx, c.dy), c.reached) << "at " << c.x << "," << c.y;
+    scenes.hide_overlay();
+    take();
+    EXPECT_EQ(finger(200, 300, 0, 0), (Steps{"list:touch", "list:tap"}));
+    // Shown again, it is built again with its cover.
+    scenes.show_overlay("sheet");
+    take();
+    EXPECT_EQ(finger(200, 300, 0, 0), Steps{});
+}
+
 }  // namespace
