@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -185,10 +186,46 @@ bool Database::delete_therapy(std::int64_t id) {
     return false;
 }
 
-std::vector<ArchiveRow> Database::archive_rows() {
+namespace {
+std::vector<ArchiveRow> archive_rows_of(Statement& select) {
     std::vector<ArchiveRow> rows;
-    Statement select(db_.get(), "SELECT data, zona FROM archivio ORDER BY rowid");
-    while (select.step()) rows.push_back({select.text(0), select.text(1)});
+    while (select.step()) rows.push_back({select.text(0), select.text(1), select.integer(2)});
+    return rows;
+}
+}  // namespace
+
+std::vector<ArchiveRow> Database::archive_rows() {
+    Statement select(db_.get(), "SELECT data, zona, rowid FROM archivio ORDER BY rowid");
+    return archive_rows_of(select);
+}
+
+std::int64_t Database::count_archive_rows() {
+    Statement count(db_.get(), "SELECT count(*) FROM archivio");
+    return count.step() ? count.integer(0) : 0;
+}
+
+std::vector<ArchiveRow> Database::archive_rows_at(std::int64_t first, std::int64_t limit) {
+    Statement select(db_.get(),
+                     "SELECT data, zona, rowid FROM archivio ORDER BY rowid LIMIT ?1 OFFSET ?2");
+    select.bind_all(limit, first);
+    return archive_rows_of(select);
+}
+
+std::vector<ArchiveRow> Database::archive_rows_after(std::int64_t rowid, std::int64_t limit) {
+    Statement select(db_.get(),
+                     "SELECT data, zona, rowid FROM archivio WHERE rowid > ?1 ORDER BY rowid "
+                     "LIMIT ?2");
+    select.bind_all(rowid, limit);
+    return archive_rows_of(select);
+}
+
+std::vector<ArchiveRow> Database::archive_rows_before(std::int64_t rowid, std::int64_t limit) {
+    Statement select(db_.get(),
+                     "SELECT data, zona, rowid FROM archivio WHERE rowid < ?1 ORDER BY rowid "
+                     "DESC LIMIT ?2");
+    select.bind_all(rowid, limit);
+    auto rows = archive_rows_of(select);
+    std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

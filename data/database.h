@@ -27,6 +27,7 @@ struct TestRow {
 struct ArchiveRow {
     std::string data;
     std::string zona;
+    std::int64_t rowid = 0;  // its place in the stored order
 };
 
 // A row of tabella: one therapy reminder.
@@ -97,6 +98,14 @@ class Database {
     bool delete_therapy(std::int64_t id);
     // Every row of archivio, in the order stored (oldest first).
     std::vector<ArchiveRow> archive_rows();
+    // How many rows archivio holds; 0 when it cannot be read.
+    std::int64_t count_archive_rows();
+    // Up to `limit` rows of archivio in stored order: from the one at place `first` (from 0), or
+    // those just after or just before the row with that rowid. Each reads only what it gives, so
+    // a screenful of a long archive costs what a screenful costs.
+    std::vector<ArchiveRow> archive_rows_at(std::int64_t first, std::int64_t limit);
+    std::vector<ArchiveRow> archive_rows_after(std::int64_t rowid, std::int64_t limit);
+    std::vector<ArchiveRow> archive_rows_before(std::int64_t rowid, std::int64_t limit);
 
     // One statement a test script chose (the automation driver's sql): the rows it gave as text,
     // "|" between columns and ";" between rows, NULL as empty; nothing with *error when it does

@@ -44,8 +44,8 @@ void ArchiveScreen::build(Group& view) {
     // 1. The background and the title bar.
     appkit::add_generic_background(ctx_, view);
     appkit::add_title_bar(ctx_, view, "Archivio Test");
-    // 2. Every stored result, in the order stored.
-    rows_ = ctx_.db ? ctx_.db->archive_rows() : std::vector<data::ArchiveRow>{};
+    // 2. Every stored result, in the order stored: counted now, read as the list shows them.
+    rows_.emplace(ctx_.db.get());
     // 3. The list, taller on screens of more than 960 pixels.
     const bool tall = rt.display.metrics().pixel_height > 960;
     ListView::Style style;
@@ -60,7 +60,7 @@ void ArchiveScreen::build(Group& view) {
     list_->set_top_left(0, kListTop);
     list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };
     list_->on_row_touch = [this](size_t) { ctx_.play(ctx_.sounds.release); };
-    list_->insert_rows(0, rows_.size());
+    list_->insert_rows(0, rows_->size());
     // 4. The back button.
     auto back = appkit::add_back_button(ctx_, view);
     back->on_click = [this] {
@@ -70,9 +70,10 @@ void ArchiveScreen::build(Group& view) {
 }
 
 void ArchiveScreen::render(ListRow& row, size_t index) {
-    if (index >= rows_.size()) return;
+    const data::ArchiveRow* found = rows_ ? rows_->at(index) : nullptr;
+    if (!found) return;
     const auto& d = ctx_.rt.display;
-    const auto& entry = rows_[index];
+    const auto& entry = *found;
     auto& content = row.content();
     auto date = content.add(d.new_text(" " + entry.data, TextStyle{FontStyle::Bold, 20, kBlack}));
     date->id = "data";

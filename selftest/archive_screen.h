@@ -6,10 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "appkit/app_screen.h"
-#include "data/database.h"
+#include "data/archive_pages.h"
 #include "platform/widget/list_view.h"
 
 namespace selftest {
@@ -25,7 +24,8 @@ class ArchiveScreen final : public appkit::AppScreen {
   private:
     void render(platform::ListRow& row, size_t index);
 
-    std::vector<data::ArchiveRow> rows_;
+    // Read a page at a time as rows come into the list's window.
+    std::optional<data::ArchivePages> rows_;
     std::shared_ptr<platform::ListView> list_;
 };
 

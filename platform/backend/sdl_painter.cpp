@@ -361,9 +361,13 @@ void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,
 
 void SdlPainter::push_clip(const Rect& r) {
     SDL_FRect p = to_pixels(r);
-    SDL_Rect c{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
-               static_cast<int>(std::ceil(p.x + p.w)) - static_cast<int>(std::floor(p.x)),
-               static_cast<int>(std::ceil(p.y + p.h)) - static_cast<int>(std::floor(p.y))};
+    clip_pixels(
+        SDL_Rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+                 static_cast<int>(std::ceil(p.x + p.w)) - static_cast<int>(std::floor(p.x)),
+                 static_cast<int>(std::ceil(p.y + p.h)) - static_cast<int>(std::floor(p.y))});
+}
+
+void SdlPainter::clip_pixels(SDL_Rect c) {
     if (!clips_.empty()) {
         SDL_Rect out;
         if (!SDL_IntersectRect(&c, &clips_.back(), &out)) out = SDL_Rect{0, 0, 0, 0};
@@ -390,13 +394,49 @@ void SdlPainter::apply_clip() {
     }
 }
 
-const std::vector<uint8_t>& SdlPainter::coverage(const std::string& image, int w, int h,
+namespace {
+// The largest rectangle found in a w × h coverage where every value is 255: the widest run of 255
+// of any row, grown up and down over the rows that are 255 all along it.
+SDL_Rect solid_rect(const std::vector<uint8_t>& values, int w, int h) {
+    auto at = [&](int x, int y) {
+        return values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
+    int best_row = -1, left = 0, right = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w;) {
+            if (at(x, y) != 255) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && at(end, y) == 255) ++end;
+            if (end - x > right - left) {
+                best_row = y;
+                left = x;
+                right = end;
+            }
+            x = end;
+        }
+    if (best_row < 0) return SDL_Rect{0, 0, 0, 0};
+    auto whole = [&](int y) {
+        for (int x = left; x < right; ++x)
+            if (at(x, y) != 255) return false;
+        return true;
+    };
+    int top = best_row, bottom = best_row + 1;
+    while (top > 0 && whole(top - 1)) --top;
+    while (bottom < h && whole(bottom)) ++bottom;
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+}  // namespace
+
+const SdlPainter::Coverage& SdlPainter::coverage(const std::string& image, int w, int h,
                                                  MaskMode mode) {
     auto key = std::make_tuple(image, w, h, static_cast<int>(mode));
     auto it = coverages_.find(key);
     if (it != coverages_.end()) {
         it->second.used = frame_;
-        return it->second.values;
+        return it->second;
     }
     Coverage c;
     c.used = frame_;
@@ -458,7 +498,8 @@ const std::vector<uint8_t>& SdlPainter::coverage(const std::string& image, int w
         }
     }
     if (s) SDL_FreeSurface(s);
-    return coverages_.emplace(key, std::move(c)).first->second.values;
+    c.solid = solid_rect(c.values, w, h);
+    return coverages_.emplace(key, std::move(c)).first->second;
 }
 
 void SdlPainter::push_mask(const std::string& image, const Rect& r, MaskMode mode) {
@@ -469,6 +510,7 @@ void SdlPainter::push_mask(const std::string& image, const Rect& r, MaskMode mod
     m.clips = clips_;
     m.image = image;
     m.mode = mode;
+    m.depth = masks_.size();
     const SDL_FRect p = to_pixels(r);
     const int left = static_cast<int>(std::floor(p.x)), top = static_cast<int>(std::floor(p.y));
     m.full = {left, top, static_cast<int>(std::ceil(p.x + p.w)) - left,
@@ -477,50 +519,92 @@ void SdlPainter::push_mask(const std::string& image, const Rect& r, MaskMode mod
     if (m.target) SDL_QueryTexture(m.target, nullptr, nullptr, &tw, &th);
     const SDL_Rect bounds{0, 0, tw, th};
     constexpr int kLargestMask = 8192;
+    SDL_Rect visible{};
     const bool sane = m.full.w > 0 && m.full.h > 0 && m.full.w <= kLargestMask &&
-                      m.full.h <= kLargestMask && SDL_IntersectRect(&m.full, &bounds, &m.visible);
+                      m.full.h <= kLargestMask && SDL_IntersectRect(&m.full, &bounds, &visible);
     if (sane) {
-        auto key = std::make_tuple(m.visible.w, m.visible.h, masks_.size());
-        auto it = layers_.find(key);
-        if (it == layers_.end()) {
-            Cached c;
-            c.w = m.visible.w;
-            c.h = m.visible.h;
-            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, c.w, c.h);
-            it = layers_.emplace(key, c).first;
+        const Coverage& cover = coverage(image, m.full.w, m.full.h, mode);
+        SDL_Rect solid{cover.solid.x + m.full.x, cover.solid.y + m.full.y, cover.solid.w,
+                       cover.solid.h};
+        SDL_Rect inside{};
+        if (cover.solid.w <= 0 || !SDL_IntersectRect(&solid, &visible, &inside)) {
+            m.passes.push_back({visible, true});
+        } else {
+            m.passes.push_back({inside, false});
+            // The strips around it: above and below across the whole width, then either side.
+            const int vr = visible.x + visible.w, vb = visible.y + visible.h;
+            const int ir = inside.x + inside.w, ib = inside.y + inside.h;
+            const SDL_Rect strips[] = {{visible.x, visible.y, visible.w, inside.y - visible.y},
+                                       {visible.x, ib, visible.w, vb - ib},
+                                       {visible.x, inside.y, inside.x - visible.x, inside.h},
+                                       {ir, inside.y, vr - ir, inside.h}};
+            for (const auto& strip : strips) {
+                if (strip.w <= 0 || strip.h <= 0) continue;
+                bool shows = false;
+                for (int y = strip.y; y < strip.y + strip.h && !shows; ++y) {
+                    const uint8_t* row =
+                        cover.values.data() +
+                        static_cast<size_t>(y - m.full.y) * static_cast<size_t>(m.full.w) +
+                        static_cast<size_t>(strip.x - m.full.x);
+                    shows = std::any_of(row, row + strip.w, [](uint8_t v) { return v != 0; });
+                }
+                if (shows) m.passes.push_back({strip, true});
+            }
         }
-        it->second.used = frame_;
-        if (it->second.texture && SDL_SetRenderTarget(renderer_, it->second.texture) == 0)
-            m.layer = &it->second;
     }
-    masks_.push_back(m);
-    if (!m.layer) {
+    masks_.push_back(std::move(m));
+    if (masks_.back().passes.empty()) {
         // Nothing of the group can show: draw it nowhere.
         clips_.push_back(SDL_Rect{0, 0, 0, 0});
         apply_clip();
         return;
     }
-    offset_x_ += static_cast<float>(m.visible.x);
-    offset_y_ += static_cast<float>(m.visible.y);
+    begin_mask_pass(masks_.back());
+}
+
+void SdlPainter::begin_mask_pass(MaskLayer& m) {
+    const MaskPass& pass = m.passes[m.pass];
+    m.layer = nullptr;
+    if (!pass.through_layer) {
+        clip_pixels(pass.rect);
+        return;
+    }
+    auto key = std::make_tuple(pass.rect.w, pass.rect.h, m.depth);
+    auto it = layers_.find(key);
+    if (it == layers_.end()) {
+        Cached c;
+        c.w = pass.rect.w;
+        c.h = pass.rect.h;
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      c.w, c.h);
+        it = layers_.emplace(key, c).first;
+    }
+    it->second.used = frame_;
+    if (!it->second.texture || SDL_SetRenderTarget(renderer_, it->second.texture) != 0) {
+        // This part cannot show: draw it nowhere.
+        clips_.push_back(SDL_Rect{0, 0, 0, 0});
+        apply_clip();
+        return;
+    }
+    m.layer = &it->second;
+    offset_x_ = m.offset_x + static_cast<float>(pass.rect.x);
+    offset_y_ = m.offset_y + static_cast<float>(pass.rect.y);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
 }
 
-void SdlPainter::pop_mask() {
-    if (masks_.empty()) return;
-    MaskLayer m = std::move(masks_.back());
-    masks_.pop_back();
+void SdlPainter::end_mask_pass(MaskLayer& m) {
+    const SDL_Rect rect = m.passes[m.pass].rect;
     Cached* result = nullptr;
     if (m.layer) {
-        const int w = m.visible.w, h = m.visible.h;
+        const int w = rect.w, h = rect.h;
         auto& pixels = mask_pixels_;
         pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                                pixels.data(), w * 4) == 0;
-        auto key = std::make_tuple(w, h, masks_.size());
+        auto key = std::make_tuple(w, h, m.depth);
         auto it = results_.find(key);
         if (it == results_.end()) {
             Cached c;
@@ -533,8 +617,8 @@ void SdlPainter::pop_mask() {
         }
         it->second.used = frame_;
         if (read && it->second.texture) {
-            const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode);
-            const int dx = m.visible.x - m.full.x, dy = m.visible.y - m.full.y;
+            const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode).values;
+            const int dx = rect.x - m.full.x, dy = rect.y - m.full.y;
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row = cover.data() +
                                      static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
@@ -568,12 +652,35 @@ void SdlPainter::pop_mask() {
                 result = &it->second;
         }
         SDL_SetRenderTarget(renderer_, m.target);
+        m.layer = nullptr;
     }
     offset_x_ = m.offset_x;
     offset_y_ = m.offset_y;
-    clips_ = std::move(m.clips);
+    clips_ = m.clips;
     apply_clip();
-    if (result) SDL_RenderCopy(renderer_, result->texture, nullptr, &m.visible);
+    if (result) SDL_RenderCopy(renderer_, result->texture, nullptr, &rect);
+}
+
+bool SdlPainter::next_mask_pass() {
+    if (masks_.empty()) return false;
+    MaskLayer& m = masks_.back();
+    if (m.pass >= m.passes.size()) return false;
+    end_mask_pass(m);
+    if (++m.pass >= m.passes.size()) return false;
+    begin_mask_pass(m);
+    return true;
+}
+
+void SdlPainter::pop_mask() {
+    if (masks_.empty()) return;
+    MaskLayer& m = masks_.back();
+    // A caller that drew the group once ends its part here; the parts it did not draw stay empty.
+    if (m.pass < m.passes.size()) end_mask_pass(m);
+    offset_x_ = m.offset_x;
+    offset_y_ = m.offset_y;
+    clips_ = std::move(m.clips);
+    masks_.pop_back();
+    apply_clip();
 }
 
 }  // namespace platform

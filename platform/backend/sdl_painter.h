@@ -40,9 +40,15 @@ class SdlPainter final : public Painter {
                 size_t max_pixels) override;
     void push_clip(const Rect& r) override;
     void pop_clip() override;
-    // A masked group is drawn into a layer of the mask's size, whose pixels are then let through
-    // by the mask image (scaled smoothly to the layer) and laid onto what lies beneath.
+    // A masked group is drawn in parts. Where the mask (scaled smoothly to the pixels it covers)
+    // lets everything through, in one rectangle, the group is drawn straight onto what lies
+    // beneath, clipped to it. Each strip around that rectangle which lets anything through is
+    // drawn into a layer of its size, whose pixels are then let through by the mask and laid onto
+    // what lies beneath; strips the mask hides wholly are not drawn. A mask that lets nothing
+    // wholly through is one layer of its whole size. A list under a mask that only fades its
+    // edges so costs the list's drawing and its edges' masking, not a read-back of the whole.
     void push_mask(const std::string& image, const Rect& r, MaskMode mode) override;
+    bool next_mask_pass() override;
     void pop_mask() override;
 
     // The file drawn for an image path: the display's variant when it exists, else the base.
@@ -70,24 +76,39 @@ class SdlPainter final : public Painter {
     // After a frame: what it did not draw.
     void sweep();
     void apply_clip();
-    // How much of each pixel of a w × h mask lets through (0..255), row by row.
-    const std::vector<uint8_t>& coverage(const std::string& image, int w, int h, MaskMode mode);
+    // How much of each pixel of a w × h mask lets through (0..255), row by row, and the largest
+    // rectangle found in it that lets all through.
+    struct Coverage {
+        std::vector<uint8_t> values;
+        SDL_Rect solid{};  // in the mask's pixels; empty when no pixel lets all through
+        uint64_t used = 0;
+    };
+    const Coverage& coverage(const std::string& image, int w, int h, MaskMode mode);
 
-    // A mask being drawn: what was drawn into before it, and where its layer goes there.
+    // One part of a masked group: a rectangle of the target's pixels, drawn straight onto it or
+    // through a layer.
+    struct MaskPass {
+        SDL_Rect rect{};
+        bool through_layer = false;
+    };
+    // A mask being drawn: what was drawn into before it, where it lies there, and its parts.
     struct MaskLayer {
         SDL_Texture* target = nullptr;  // null: the frame
         float offset_x = 0, offset_y = 0;
         std::vector<SDL_Rect> clips;
-        SDL_Rect full{};     // the whole mask, in that target's pixels
-        SDL_Rect visible{};  // the part of it inside that target: the layer's size
+        SDL_Rect full{};  // the whole mask, in that target's pixels
         std::string image;
         MaskMode mode = MaskMode::Alpha;
-        Cached* layer = nullptr;  // null: nothing of it can show
+        std::vector<MaskPass> passes;  // none: nothing of it can show
+        size_t pass = 0;               // the part being drawn
+        size_t depth = 0;              // masks around it
+        Cached* layer = nullptr;       // the current part's layer; null when it has none
     };
-    struct Coverage {
-        std::vector<uint8_t> values;
-        uint64_t used = 0;
-    };
+    void begin_mask_pass(MaskLayer& m);
+    // Lays the current part's layer through the mask onto the target and restores its state.
+    void end_mask_pass(MaskLayer& m);
+    // Narrows the clip to r (target pixels), within the clips around it.
+    void clip_pixels(SDL_Rect r);
 
     SDL_Renderer* renderer_;
     DisplayMetrics metrics_;

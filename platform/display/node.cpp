@@ -65,15 +65,23 @@ Rect Group::local_bounds() const {
 }
 
 void Group::draw(Painter& painter, const Transform& world) const {
-    if (mask) painter.push_mask(mask->image, world.map(mask->area), mask->mode);
+    if (!mask) {
+        draw_children(painter, world);
+        return;
+    }
+    painter.push_mask(mask->image, world.map(mask->area), mask->mode);
+    do draw_children(painter, world);
+    while (painter.next_mask_pass());
+    painter.pop_mask();
+}
+
+void Group::draw_children(Painter& painter, const Transform& world) const {
     if (clip) painter.push_clip(world.map(*clip));
-    // Copy: a child's drawing never changes the tree, but keep iteration safe all the same.
     for (const auto& c : children_) {
         if (!c->visible || c->alpha <= 0) continue;
         c->draw(painter, world.child(c->x, c->y, c->x_scale, c->y_scale, c->alpha));
     }
     if (clip) painter.pop_clip();
-    if (mask) painter.pop_mask();
 }
 
 void Image::draw(Painter& painter, const Transform& world) const {

@@ -115,6 +115,9 @@ class Group : public Node {
     std::optional<Mask> mask;
 
   private:
+    // The children, inside the clip (once for each part of the mask the painter asks for).
+    void draw_children(Painter& painter, const Transform& world) const;
+
     std::vector<NodePtr> children_;
 };
 

@@ -58,8 +58,12 @@ class Painter {
                         size_t max_pixels) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
-    // What is drawn until the matching pop_mask is masked by the image stretched over r.
+    // What is drawn until the matching pop_mask is masked by the image stretched over r. The
+    // painter may take what is masked in parts, each drawn on its own (where the mask lets all
+    // through, straight onto what lies beneath; elsewhere through a layer): the caller draws the
+    // group, then asks next_mask_pass, and draws the group again while it answers true.
     virtual void push_mask(const std::string& image, const Rect& r, MaskMode mode) = 0;
+    virtual bool next_mask_pass() { return false; }
     virtual void pop_mask() = 0;
 };
 

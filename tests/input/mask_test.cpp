@@ -1,10 +1,16 @@
 // Masks, probed pixel by pixel in an offscreen frame: a group drawn through a mask image shows only
 // where the mask lets it through (by alpha or by luminance), never outside the mask's area, keeps
-// the colour of what is half transparent, and stays inside the clips around it.
+// the colour of what is half transparent, and stays inside the clips around it. A mask that lets
+// all through in its middle and fades or hides its edges (as a list's does) looks the same
+// whichever way each part of it is drawn.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/backend/fonts.h"
 #include "platform/backend/picture_file.h"
@@ -50,10 +56,12 @@ class MaskFrame : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void write_png(const std::string& name, std::vector<uint32_t> argb) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-            argb.data(), static_cast<int>(argb.size()), 1, 32, static_cast<int>(argb.size() * 4),
-            SDL_PIXELFORMAT_ARGB8888);
+    // A picture of `argb` pixels, `width` to a row (one row when 0).
+    void write_png(const std::string& name, std::vector<uint32_t> argb, int width = 0) {
+        const int w = width > 0 ? width : static_cast<int>(argb.size());
+        const int h = static_cast<int>(argb.size()) / w;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
         std::string error;
         ASSERT_TRUE(platform::save_png(s, dir / name, &error)) << error;
         SDL_FreeSurface(s);
@@ -147,6 +155,101 @@ TEST_F(MaskFrame, NestedMasksBothApply) {
     expect_near(probe(10, 25), kRed, "let through by both");
     expect_near(probe(10, 75), kBlue, "outside the inner mask's area");
     expect_near(probe(90, 25), kBlue, "hidden by both");
+}
+
+// Masks of 16 × 16 pixels, stretched over 80 × 80 (5 frame pixels a mask pixel), probed at the
+// middle of regions three mask pixels wide, where the smooth scaling gives the mask's own value.
+struct EdgeCase {
+    const char* name;
+    const char* mask;
+    float content_alpha;           // of the red rectangle drawn through the mask
+    std::optional<Rect> clip;      // a clip around the masked group
+    bool inner_half_mask = false;  // the red drawn through a second mask, its left half only
+    std::vector<std::tuple<int, int, Color, const char*>> probes;
+};
+
+constexpr Color kHalfRed{128, 0, 127, 255};    // red let through half over blue
+constexpr Color kQuarterRed{64, 0, 191, 255};  // half red let through half
+
+TEST_F(MaskFrame, AMaskWithAnOpenMiddleAndFadingEdgesShowsTheSameWhicheverPartDrawsIt) {
+    // "faded": a black border one pixel wide, three grey rows (half) at the top and the bottom,
+    // white between. "ell": white over the top half and the left half, black at the bottom right,
+    // so part of what lets all through lies outside any one rectangle of it.
+    std::vector<uint32_t> faded(256), ell(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool border = x == 0 || x == 15 || y == 0 || y == 15;
+            const bool grey = y <= 3 || y >= 12;
+            faded[static_cast<size_t>(y * 16 + x)] = border ? 0xFF000000
+                                                     : grey ? 0xFF808080
+                                                            : 0xFFFFFFFF;
+            ell[static_cast<size_t>(y * 16 + x)] = x < 8 || y < 8 ? 0xFFFFFFFF : 0xFF000000;
+        }
+    write_png("faded.png", faded, 16);
+    write_png("ell.png", ell, 16);
+    // Mask rows 1–3 cover frame rows 15–29, 4–11 rows 30–69; column 0 frame columns 10–14.
+    const std::vector<EdgeCase> cases = {
+        {"opaque content",
+         "faded.png",
+         1,
+         std::nullopt,
+         false,
+         {{50, 50, kRed, "the open middle"},
+          {50, 22, kHalfRed, "the grey top"},
+          {50, 77, kHalfRed, "the grey bottom"},
+          {11, 50, kBlue, "the black border"},
+          {50, 5, kBlue, "above the mask"}}},
+        {"half transparent content",
+         "faded.png",
+         0.5f,
+         std::nullopt,
+         false,
+         {{50, 50, kHalfRed, "the open middle"},
+          {50, 22, kQuarterRed, "the grey top"},
+          {11, 50, kBlue, "the black border"}}},
+        {"a clip across the middle and the fades",
+         "faded.png",
+         1,
+         Rect{0, 0, 50, 100},
+         false,
+         {{40, 50, kRed, "the middle, inside the clip"},
+          {70, 50, kBlue, "the middle, outside it"},
+          {40, 22, kHalfRed, "the grey top, inside the clip"},
+          {70, 22, kBlue, "the grey top, outside it"}}},
+        {"a mask inside the middle and the fades",
+         "faded.png",
+         1,
+         std::nullopt,
+         true,
+         {{30, 50, kRed, "the middle, left"},
+          {70, 50, kBlue, "the middle, right"},
+          {30, 22, kHalfRed, "the grey top, left"},
+          {70, 22, kBlue, "the grey top, right"}}},
+        {"half transparent content under an L",
+         "ell.png",
+         0.5f,
+         std::nullopt,
+         false,
+         {{80, 20, kHalfRed, "the top right"},
+          {20, 80, kHalfRed, "the bottom left"},
+          {20, 20, kHalfRed, "the top left"},
+          {80, 80, kBlue, "the black bottom right"}}},
+    };
+    for (const auto& c : cases) {
+        root->clear();
+        root->add(rect(0, 0, 100, 100, kBlue));
+        auto g = root->add(std::make_shared<Group>());
+        g->mask = Mask{c.mask, Rect{10, 10, 80, 80}, MaskMode::Luminance};
+        g->clip = c.clip;
+        std::shared_ptr<Group> holder = g;
+        if (c.inner_half_mask) {
+            holder = g->add(std::make_shared<Group>());
+            holder->mask = Mask{"half10.png", Rect{0, 0, 100, 100}, MaskMode::Alpha};
+        }
+        holder->add(rect(0, 0, 100, 100, kRed))->alpha = c.content_alpha;
+        for (const auto& [x, y, want, where] : c.probes)
+            expect_near(probe(x, y), want, (std::string(c.name) + ": " + where).c_str());
+    }
 }
 
 }  // namespace
