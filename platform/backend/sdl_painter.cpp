@@ -83,6 +83,15 @@ SdlPainter::Cached SdlPainter::load_image_texture(const std::filesystem::path& f
     return c;
 }
 
+namespace {
+// The pixels whose centres a rectangle of device pixels covers, edges rounded.
+SDL_Rect whole_pixels(const SDL_FRect& r) {
+    const int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
+    return SDL_Rect{x, y, static_cast<int>(std::lround(r.x + r.w)) - x,
+                    static_cast<int>(std::lround(r.y + r.h)) - y};
+}
+}  // namespace
+
 void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
     c.used = frame_;
     if (!c.texture) return;
@@ -91,9 +100,7 @@ void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
         SDL_SetTextureBlendMode(c.texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(c.texture, scaled(255, alpha));
     // Whole pixels: a copy at the texture's own size then takes the unscaled path.
-    SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
-               static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x)),
-               static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y))};
+    SDL_Rect d = whole_pixels(dst);
     if (std::abs(d.w - c.w) <= 1 && std::abs(d.h - c.h) <= 1) {
         d.w = c.w;
         d.h = c.h;
@@ -190,6 +197,24 @@ void SdlPainter::sweep() {
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {
     SDL_FRect p = to_pixels(r);
+    if (pack(top) == pack(bottom) && top.a == 255 && alpha >= 0.999f) {
+        // One opaque colour: filled over the same pixels its texture would cover, without
+        // reading a texture.
+        SDL_Rect d = whole_pixels(p);
+        const int tw = std::max(1, static_cast<int>(std::lround(p.w)));
+        const int th = std::max(1, static_cast<int>(std::lround(p.h)));
+        if (std::abs(d.w - tw) <= 1 && std::abs(d.h - th) <= 1) {
+            d.w = tw;
+            d.h = th;
+        }
+        if (d.w > 0 && d.h > 0) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, top.r, top.g, top.b, 255);
+            SDL_RenderFillRect(renderer_, &d);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        return;
+    }
     const int w = std::max(1, static_cast<int>(std::lround(p.w)));
     const int h = std::max(1, static_cast<int>(std::lround(p.h)));
     // A gradient is drawn once into a texture of its pixel size and copied from then on.
