@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The long fuzz run: every libFuzzer harness of tests/fuzz/ for a million inputs (FUZZ_RUNS) or
 # FUZZ_SECONDS each, several at once (RESPIRELLO_JOBS, default 4), from the seed corpus; prints
-# one line of figures per harness (inputs run, inputs a second, coverage, crashes). Built with
-# optimisation (build-fuzz/), so it runs several times faster than the test suite's build. The
-# inputs it grows stay in build-fuzz/work/; the repository's corpus is never written.
+# one line of figures per harness (inputs run, inputs a second, coverage, crashes). Built as the
+# test suite's clang build is (a little optimisation, the sanitizers on), in a folder of its own
+# (build-fuzz/). The inputs it grows stay in build-fuzz/work/; the repository's corpus is never
+# written.
 #
 #     bench/fuzz_long.sh [HARNESS...]
 set -euo pipefail
@@ -14,7 +15,6 @@ jobs="${RESPIRELLO_JOBS:-4}"
 
 scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DRESPIRELLO_SANITIZE=ON -DRESPIRELLO_FUZZ=ON > /dev/null
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then

@@ -123,7 +123,7 @@ const DamagedCase kDamagedCases[] = {
          // Every table reads fine, but the quick check finds a page that belongs to nothing.
          std::string bytes = read_bytes(seed);
          const auto pages = static_cast<unsigned>(bytes.size() / kPageSize) + 1;
-         for (int i = 0; i < 4; ++i) bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+         for (unsigned i = 0; i < 4; ++i) bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
          bytes.append(kPageSize, '\0');
          write_bytes(file, bytes);
      }},
