@@ -16,6 +16,11 @@ constexpr size_t kHuge = size_t{2} << 20;
 constexpr size_t kBig = kHuge;  // blocks from this size on are mapped
 // The block's mapping is noted in front of it; the address handed out stays 64-byte aligned.
 constexpr size_t kHeader = 64;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14 and later
+#endif
 
 struct Header {
     size_t length;  // of the mapping, from its start (the header) on
@@ -84,6 +89,9 @@ void* map_block(size_t size) {
     if (end > base + length) munmap(reinterpret_cast<void*>(base + length), end - base - length);
     auto* header = reinterpret_cast<Header*>(base);
     if (length >= kHuge) madvise(header, length / kHuge * kHuge, MADV_HUGEPAGE);
+    // SDL writes all of a block it takes (a surface is cleared first), so its pages are set up in
+    // one call rather than fault by fault; a kernel without this leaves them to the faults.
+    madvise(header, length, kPopulateWrite);
     header->length = length;
     void* block = reinterpret_cast<uint8_t*>(base) + kHeader;
     if (!note(block)) {
