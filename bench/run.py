@@ -279,8 +279,9 @@ def main():
           % (scroll["frame-us-p50"] / 1000, scroll["frame-us-p99"] / 1000))
     print("  idle on info for %d s:" % idle_seconds)
     print("    frames drawn %d   (goal 0)" % idle["frames-after-start"])
-    print("    wake-ups %.2f/s (loop), context switches %.2f/s   (goal <= 1/s)"
-          % (max(0, idle["wakeups"]) / idle_seconds, (after - before) / idle_seconds))
+    print("    context switches %.2f/s over the %d s   (goal 0); loop wake-ups %d over the whole run,"
+          % ((after - before) / idle_seconds, idle_seconds, max(0, idle["wakeups"])))
+    print("    its first second and the signal that ends it included (the window alone: below)")
     print("  the loop asleep on watched descriptors (bench_loop_wait):")
     print("    " + subprocess.run([LOOP_WAIT, "headless"], capture_output=True, text=True,
                                   check=True).stdout.strip().replace("\n", "\n    "))

@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libsdl2-dev libfreetype-dev libsdl2-mixer-dev libpng-dev libjpeg62-turbo-dev
+    libsdl2-dev libfreetype-dev libbrotli-dev zlib1g-dev libsdl2-mixer-dev libpng-dev
+    libjpeg62-turbo-dev
     libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libgtest-dev libgmock-dev libsndfile1-dev tzdata
     python3 python3-pil lame fonts-dejavu-core clang-format
     xvfb xauth libx11-dev libcurl4-openssl-dev

@@ -140,13 +140,18 @@ int Fonts::place(Size& s, std::string_view line, std::vector<Placed>& out) {
 }
 
 std::optional<std::string> Fonts::fault() {
+    // Opening the faces is all the check costs: the letters are looked up and loaded unscaled,
+    // with no size made (the first text makes the sizes it draws at).
     for (auto style : {FontStyle::Regular, FontStyle::Bold}) {
         const Face& f = style == FontStyle::Bold ? bold_ : regular_;
         if (!face(style))
             return "the font " + f.file.string() + " cannot be read (" + f.error + ")";
-        Size* s = size(style, 12);
-        if (!s || s->line_skip <= 0 || place(*s, "Ag", placed_) <= 0)
-            return "the font " + f.file.string() + " draws no text";
+        for (char32_t letter : {U'A', U'g'}) {
+            const FT_UInt index = FT_Get_Char_Index(f.face, letter);
+            if (index == 0 || FT_Load_Glyph(f.face, index, FT_LOAD_NO_SCALE) != 0 ||
+                f.face->glyph->metrics.horiAdvance <= 0)
+                return "the font " + f.file.string() + " draws no text";
+        }
     }
     return std::nullopt;
 }

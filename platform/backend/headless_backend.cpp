@@ -9,6 +9,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/offscreen.h"
+#include "platform/backend/sdl_memory.h"
 
 namespace platform {
 
@@ -66,6 +67,7 @@ std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std:
     // The dummy video driver with no framebuffer acceleration is the lightest SDL start there is.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    map_big_sdl_blocks();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

@@ -83,6 +83,15 @@ SdlPainter::Cached SdlPainter::load_image_texture(const std::filesystem::path& f
     return c;
 }
 
+namespace {
+// The pixels whose centres a rectangle of device pixels covers, edges rounded.
+SDL_Rect whole_pixels(const SDL_FRect& r) {
+    const int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
+    return SDL_Rect{x, y, static_cast<int>(std::lround(r.x + r.w)) - x,
+                    static_cast<int>(std::lround(r.y + r.h)) - y};
+}
+}  // namespace
+
 void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
     c.used = frame_;
     if (!c.texture) return;
@@ -91,9 +100,7 @@ void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
         SDL_SetTextureBlendMode(c.texture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(c.texture, scaled(255, alpha));
     // Whole pixels: a copy at the texture's own size then takes the unscaled path.
-    SDL_Rect d{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
-               static_cast<int>(std::lround(dst.x + dst.w)) - static_cast<int>(std::lround(dst.x)),
-               static_cast<int>(std::lround(dst.y + dst.h)) - static_cast<int>(std::lround(dst.y))};
+    SDL_Rect d = whole_pixels(dst);
     if (std::abs(d.w - c.w) <= 1 && std::abs(d.h - c.h) <= 1) {
         d.w = c.w;
         d.h = c.h;
@@ -190,6 +197,24 @@ void SdlPainter::sweep() {
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {
     SDL_FRect p = to_pixels(r);
+    if (pack(top) == pack(bottom) && top.a == 255 && alpha >= 0.999f) {
+        // One opaque colour: filled over the same pixels its texture would cover, without
+        // reading a texture.
+        SDL_Rect d = whole_pixels(p);
+        const int tw = std::max(1, static_cast<int>(std::lround(p.w)));
+        const int th = std::max(1, static_cast<int>(std::lround(p.h)));
+        if (std::abs(d.w - tw) <= 1 && std::abs(d.h - th) <= 1) {
+            d.w = tw;
+            d.h = th;
+        }
+        if (d.w > 0 && d.h > 0) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, top.r, top.g, top.b, 255);
+            SDL_RenderFillRect(renderer_, &d);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        return;
+    }
     const int w = std::max(1, static_cast<int>(std::lround(p.w)));
     const int h = std::max(1, static_cast<int>(std::lround(p.h)));
     // A gradient is drawn once into a texture of its pixel size and copied from then on.
@@ -398,18 +423,18 @@ namespace {
 // The largest rectangle found in a w × h coverage where every value is 255: the widest run of 255
 // of any row, grown up and down over the rows that are 255 all along it.
 SDL_Rect solid_rect(const std::vector<uint8_t>& values, int w, int h) {
-    auto at = [&](int x, int y) {
-        return values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    };
+    const uint8_t* v = values.data();
+    auto row = [&](int y) { return v + static_cast<ptrdiff_t>(y) * w; };
     int best_row = -1, left = 0, right = 0;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* r = row(y);
         for (int x = 0; x < w;) {
-            if (at(x, y) != 255) {
+            if (r[x] != 255) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < w && at(end, y) == 255) ++end;
+            while (end < w && r[end] == 255) ++end;
             if (end - x > right - left) {
                 best_row = y;
                 left = x;
@@ -417,16 +442,42 @@ SDL_Rect solid_rect(const std::vector<uint8_t>& values, int w, int h) {
             }
             x = end;
         }
+    }
     if (best_row < 0) return SDL_Rect{0, 0, 0, 0};
     auto whole = [&](int y) {
+        const uint8_t* r = row(y);
         for (int x = left; x < right; ++x)
-            if (at(x, y) != 255) return false;
+            if (r[x] != 255) return false;
         return true;
     };
     int top = best_row, bottom = best_row + 1;
     while (top > 0 && whole(top - 1)) --top;
     while (bottom < h && whole(bottom)) ++bottom;
     return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Where the centres of `out` pixels fall among `in` source pixels, for bilinear sampling: the
+// two source pixels either side (kept inside the picture) and the weight of the second.
+struct Taps {
+    std::vector<int> first, second;
+    std::vector<float> weight;
+};
+Taps taps(int out, int in) {
+    Taps t;
+    t.first.resize(static_cast<size_t>(out));
+    t.second.resize(static_cast<size_t>(out));
+    t.weight.resize(static_cast<size_t>(out));
+    for (int i = 0; i < out; ++i) {
+        const float f =
+            (static_cast<float>(i) + 0.5f) * static_cast<float>(in) / static_cast<float>(out) -
+            0.5f;
+        const int i0 = static_cast<int>(std::floor(f));
+        const auto k = static_cast<size_t>(i);
+        t.first[k] = std::clamp(i0, 0, in - 1);
+        t.second[k] = std::clamp(i0 + 1, 0, in - 1);
+        t.weight[k] = f - static_cast<float>(i0);
+    }
+    return t;
 }
 }  // namespace
 
@@ -454,10 +505,11 @@ const SdlPainter::Coverage& SdlPainter::coverage(const std::string& image, int w
     } else {
         // Each mask pixel's value, then sampled bilinearly at the centre of each layer pixel.
         std::vector<float> src(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        float* source = src.data();
         for (int y = 0; y < s->h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(
                 static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
-            for (int x = 0; x < s->w; ++x) {
+            for (int x = 0; x < s->w; ++x, ++source) {
                 const uint32_t p = row[x];
                 const float a = static_cast<float>(p >> 24);
                 float v = a;
@@ -467,33 +519,25 @@ const SdlPainter::Coverage& SdlPainter::coverage(const std::string& image, int w
                                       0.114f * static_cast<float>(p & 0xFF);
                     v = lum * a / 255.f;
                 }
-                src[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)] =
-                    v;
+                *source = v;
             }
         }
-        auto at = [&](int x, int y) {
-            x = std::clamp(x, 0, s->w - 1);
-            y = std::clamp(y, 0, s->h - 1);
-            return src[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)];
-        };
+        const Taps across = taps(w, s->w), down = taps(h, s->h);
         c.values.resize(count);
+        uint8_t* out = c.values.data();
         for (int y = 0; y < h; ++y) {
-            const float fy =
-                (static_cast<float>(y) + 0.5f) * static_cast<float>(s->h) / static_cast<float>(h) -
-                0.5f;
-            const int y0 = static_cast<int>(std::floor(fy));
-            const float ty = fy - static_cast<float>(y0);
-            for (int x = 0; x < w; ++x) {
-                const float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(s->w) /
-                                     static_cast<float>(w) -
-                                 0.5f;
-                const int x0 = static_cast<int>(std::floor(fx));
-                const float tx = fx - static_cast<float>(x0);
-                const float top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
-                const float bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
-                c.values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                    static_cast<uint8_t>(
-                        std::lround(std::clamp(top * (1 - ty) + bottom * ty, 0.f, 255.f)));
+            const auto ky = static_cast<size_t>(y);
+            const float* r0 = src.data() + static_cast<ptrdiff_t>(down.first[ky]) * s->w;
+            const float* r1 = src.data() + static_cast<ptrdiff_t>(down.second[ky]) * s->w;
+            const float ty = down.weight[ky];
+            const int* x0 = across.first.data();
+            const int* x1 = across.second.data();
+            const float* tx = across.weight.data();
+            for (int x = 0; x < w; ++x, ++out) {
+                const float top = r0[x0[x]] * (1 - tx[x]) + r0[x1[x]] * tx[x];
+                const float bottom = r1[x0[x]] * (1 - tx[x]) + r1[x1[x]] * tx[x];
+                const float value = top * (1 - ty) + bottom * ty;
+                *out = value <= 0 ? 0 : value >= 255 ? 255 : static_cast<uint8_t>(value + 0.5f);
             }
         }
     }
@@ -546,7 +590,7 @@ void SdlPainter::push_mask(const std::string& image, const Rect& r, MaskMode mod
                         cover.values.data() +
                         static_cast<size_t>(y - m.full.y) * static_cast<size_t>(m.full.w) +
                         static_cast<size_t>(strip.x - m.full.x);
-                    shows = std::any_of(row, row + strip.w, [](uint8_t v) { return v != 0; });
+                    for (int x = 0; x < strip.w && !shows; ++x) shows = row[x] != 0;
                 }
                 if (shows) m.passes.push_back({strip, true});
             }

@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/display_connection.h"
 #include "platform/backend/sdl_input.h"
+#include "platform/backend/sdl_memory.h"
 
 namespace platform {
 
@@ -135,6 +136,7 @@ std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::s
         *error = "no display";
         return nullptr;
     }
+    map_big_sdl_blocks();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

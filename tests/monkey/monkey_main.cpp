@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
         fixture = std::make_unique<monkey::FixtureService>(o.pollen_fixture);
     uint64_t events = 0, failures = 0;
     std::map<std::string, uint64_t> screens;
+    // The time steps took, by the screen (or overlay) each began on.
+    std::map<std::string, std::pair<double, uint64_t>> step_ms;
     const auto began = std::chrono::steady_clock::now();
     for (uint64_t seed = o.seed; seed < o.seed + o.seeds; ++seed) {
         const auto start = start_for(seed, o.device, fixture.get());
@@ -211,7 +213,22 @@ int main(int argc, char** argv) {
                 for (const auto& line : next) {
                     lines.push_back(line);
                     ++events;
-                    if (auto f = s.step(line)) {
+                    std::string on = "(gate)";
+                    if (s.host().running()) {
+                        const auto& scenes = s.host().runtime().scenes;
+                        if (!scenes.overlay().empty())
+                            on = "overlay-" + scenes.overlay();
+                        else if (!scenes.current().empty())
+                            on = scenes.current();
+                    }
+                    const auto stepped = std::chrono::steady_clock::now();
+                    auto f = s.step(line);
+                    auto& [ms, count] = step_ms[on];
+                    ms += std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - stepped)
+                              .count();
+                    ++count;
+                    if (f) {
                         failure = monkey::Failure{lines.size() - 1, *f};
                         break;
                     }
@@ -248,6 +265,10 @@ int main(int argc, char** argv) {
     std::printf("monkey: screens reached (steps on each):");
     for (const auto& [name, n] : screens)
         std::printf(" %s=%llu", name.c_str(), static_cast<unsigned long long>(n));
+    std::printf("\n");
+    std::printf("monkey: milliseconds a step, by the screen it began on:");
+    for (const auto& [name, taken] : step_ms)
+        std::printf(" %s=%.1f", name.c_str(), taken.first / static_cast<double>(taken.second));
     std::printf("\n");
     return failures ? 1 : 0;
 }

@@ -178,12 +178,36 @@ TEST(RowPass, LevelsAndTrendsComparedAsNumbers) {
 }
 
 TEST(Settings, ServiceAddressAndKey) {
-    for (const char* good : {"http://127.0.0.1:8095", "https://pollini.example.it",
-                             "http://localhost", "http://[::1]:8095", "http://a-b.c:1"})
+    for (const char* good :
+         {"http://127.0.0.1:8095", "https://pollini.example.it", "http://localhost",
+          "http://[::1]:8095", "http://a-b.c:1", "http://[::ffff:10.0.0.1]", "http://h:00080",
+          "https://x1.y-2.Z3:65535"})
         EXPECT_TRUE(is_service_url(good)) << good;
-    for (const char* bad : {"http://127.0.0.1:8095/", "127.0.0.1:8095", "ftp://h", "http://",
-                            "http://h:0", "http://h:65536", "http://h/path", "http://h?x=1",
-                            "http://h h", "http://-h", "http://user@h", ""})
+    for (const char* bad : {"http://127.0.0.1:8095/",
+                            "127.0.0.1:8095",
+                            "ftp://h",
+                            "http://",
+                            "http://h:0",
+                            "http://h:65536",
+                            "http://h/path",
+                            "http://h?x=1",
+                            "http://h h",
+                            "http://-h",
+                            "http://user@h",
+                            "",
+                            "http://[::1]:",
+                            "http://[::1",
+                            "http://[]",
+                            "http://[g::1]",
+                            "http://h.",
+                            "http://.h",
+                            "http://h..c",
+                            "http://h-",
+                            "http://:80",
+                            "http://h:123456",
+                            "http://h:8a",
+                            "HTTP://h",
+                            "http://h:1:2"})
         EXPECT_FALSE(is_service_url(bad)) << bad;
     EXPECT_TRUE(is_service_key("45fc6e993c590c519075d3a7b4e4479c"));
     for (const char* bad :

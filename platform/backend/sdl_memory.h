@@ -1,0 +1,24 @@
+// SDL's memory: a block of 2 MiB and more (the pixels of a frame, of a picture's texture) is mapped
+// on its own, its whole 2 MiB stretches asked of the kernel as huge pages, so that a fresh frame
+// or picture costs the kernel a page fault or two instead of hundreds, and the block goes back to
+// the system when freed. Smaller blocks go to SDL's own allocator, as they would without this.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Hands SDL's allocations to the functions below, once a process. Safe before or after SDL's
+// first allocation: a block SDL's own allocator gave is given back to it.
+void map_big_sdl_blocks();
+
+namespace sdl_memory {
+void* allocate(size_t size);
+void* allocate_zeroed(size_t count, size_t size);
+void* resize(void* block, size_t size);
+void release(void* block);
+// Whether the block was mapped on its own (for the tests).
+bool mapped(const void* block);
+}  // namespace sdl_memory
+
+}  // namespace platform
