@@ -67,7 +67,7 @@ std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std:
     // The dummy video driver with no framebuffer acceleration is the lightest SDL start there is.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    map_big_sdl_blocks();
+    map_big_sdl_blocks_unless_checked();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

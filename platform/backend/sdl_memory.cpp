@@ -159,4 +159,8 @@ void map_big_sdl_blocks() {
     (void)installed;
 }
 
+void map_big_sdl_blocks_unless_checked() {
+    if (!sdl_memory::kAddressSanitizer) map_big_sdl_blocks();
+}
+
 }  // namespace platform

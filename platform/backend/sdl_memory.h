@@ -11,8 +11,23 @@ namespace platform {
 // Hands SDL's allocations to the functions below, once a process. Safe before or after SDL's
 // first allocation: a block SDL's own allocator gave is given back to it.
 void map_big_sdl_blocks();
+// What the backends call: the same, except in a build with AddressSanitizer, whose own allocator
+// has to hand out every block to check each access to it (the painter writes pixels into them).
+void map_big_sdl_blocks_unless_checked();
 
 namespace sdl_memory {
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 void* allocate(size_t size);
 void* allocate_zeroed(size_t count, size_t size);
 void* resize(void* block, size_t size);

@@ -136,7 +136,7 @@ std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::s
         *error = "no display";
         return nullptr;
     }
-    map_big_sdl_blocks();
+    map_big_sdl_blocks_unless_checked();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

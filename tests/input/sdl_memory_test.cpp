@@ -163,4 +163,24 @@ TEST(SdlMemory, SdlWorksOnItAndGivesBackWhatItTookBefore) {
     SDL_FreeSurface(frame);
 }
 
+// In a build with AddressSanitizer the backends leave SDL's blocks to its allocator, so a write
+// past the end of a frame's pixels is caught; in the others they map them.
+TEST(SdlMemory, TheBackendsLeaveBigBlocksToAddressSanitizer) {
+    SDL_malloc_func current = nullptr;
+    SDL_calloc_func zeroed = nullptr;
+    SDL_realloc_func resize = nullptr;
+    SDL_free_func release = nullptr;
+    SDL_GetMemoryFunctions(&current, &zeroed, &resize, &release);
+    if (current == sdl_memory::allocate) GTEST_SKIP() << "an earlier test of this process swapped";
+    map_big_sdl_blocks_unless_checked();
+    void* block = SDL_malloc(3 * kMiB);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(sdl_memory::mapped(block), !sdl_memory::kAddressSanitizer);
+    if constexpr (sdl_memory::kAddressSanitizer) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(static_cast<volatile uint8_t*>(block)[3 * kMiB] = 1, "heap-buffer-overflow");
+    }
+    SDL_free(block);
+}
+
 }  // namespace
