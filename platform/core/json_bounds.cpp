@@ -1,5 +1,6 @@
 #include "platform/core/json_bounds.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,9 @@ std::optional<std::string> json_outside(const nlohmann::json& doc, const JsonBou
                 return "with a text that is not UTF-8";
             continue;
         }
+        // JSON has no NaN nor infinity: printed, either would read back as null.
+        if (value->is_number_float() && !std::isfinite(value->get<double>()))
+            return "with a number that is not finite";
         if (!value->is_structured()) continue;
         if (depth + 1 > bounds.depth)
             return "nested deeper than " + std::to_string(bounds.depth) + " levels";

@@ -1,5 +1,6 @@
 // Limits for JSON that comes from outside the app (the push channel, files on the device): how
-// deep it nests, how many values it holds, and that every text in it is UTF-8. They are checked
+// deep it nests, how many values it holds, that every text in it is UTF-8 and every number finite
+// (what the app keeps of it is printed and read back). They are checked
 // without recursion, so a document nested too deeply to copy or print is refused before anything
 // copies or prints it.
 #pragma once

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,10 @@ TEST_F(Center, NothingOutOfItsRangeIsMadeSoEveryRecordReadsBack) {
         EXPECT_FALSE(c.schedule(kNow + 10, too_high).has_value());
         EXPECT_FALSE(c.schedule(kNow + 10, deep).has_value());
         EXPECT_FALSE(c.schedule(kNow + 10, broken).has_value());
+        // A number JSON cannot spell would come back as null after the next start.
+        auto not_a_number = payload("nan");
+        not_a_number.data = {{"dose", std::nan("")}};
+        EXPECT_FALSE(c.schedule(kNow + 10, not_a_number).has_value());
         EXPECT_FALSE(c.schedule(platform::kLatestInstant + 1, payload("year 10000")).has_value());
         EXPECT_FALSE(c.schedule(-1, payload("before 1970")).has_value());
         EXPECT_FALSE(c.set_badge(platform::kBadgeMax + 1));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "app/push_handler.h"
@@ -61,6 +62,16 @@ TEST(JsonBounds, DepthValuesAndTextsAreCheckedWithoutRecursion) {
     EXPECT_EQ(platform::json_outside(bad_text, bounds), "with a text that is not UTF-8");
     nlohmann::json bad_name = {{std::string("\xC3"), 1}};
     EXPECT_EQ(platform::json_outside(bad_name, bounds), "with a name that is not UTF-8");
+    // A number printed as null would not read back as itself.
+    for (double number :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(platform::json_outside({{"deep", {1, {{"x", number}}}}}, bounds),
+                  "with a number that is not finite")
+            << number;
+    EXPECT_FALSE(platform::json_outside(
+        {-0.0, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()},
+        bounds));
 }
 
 TEST(JsonBounds, PrintingReplacesBrokenTextInsteadOfThrowing) {
