@@ -176,7 +176,8 @@ bool Fonts::draw(const std::string& line, FontStyle style, int px, LineInk& out)
     out = LineInk{};
     Size* s = size(style, px);
     if (!s || line.empty()) return false;
-    out.width = place(*s, line, placed_);
+    out.line_width = place(*s, line, placed_);
+    out.width = std::min(out.line_width, LineInk::kWidest);
     // Ink above the line (the accent of a capital at some sizes) or below it grows the picture
     // rather than being cut; the baseline stays where the line has it.
     int top = 0, bottom = s->line_skip;

@@ -28,7 +28,11 @@ namespace platform {
 // down and ends `below` rows over the bottom: ink that rises over it or falls under it grows the
 // picture instead of being cut.
 struct LineInk {
+    // Ink is drawn at most this wide: wider than any screen, and a label of megabytes read from a
+    // damaged file would otherwise ask for gigabytes. A line cut there keeps its start.
+    static constexpr int kWidest = 16384;
     int width = 0, height = 0, baseline = 0, above = 0, below = 0;
+    int line_width = 0;  // the whole line's, which is `width` unless the ink was cut
     std::vector<uint8_t> coverage;
 };
 

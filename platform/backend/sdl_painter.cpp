@@ -330,6 +330,7 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
                 c.h = ink.height;
                 c.above = ink.above;
                 c.below = ink.below;
+                c.line_w = ink.line_width;
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             } else if (c.texture) {
                 SDL_DestroyTexture(c.texture);
@@ -341,6 +342,9 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
     SDL_FRect dst = to_pixels(r);
     dst.y -= static_cast<float>(it->second.above);
     dst.h += static_cast<float>(it->second.above + it->second.below);
+    // A line too wide to draw whole shows its start, at the scale the rest would have.
+    if (it->second.line_w > it->second.w)
+        dst.w *= static_cast<float>(it->second.w) / static_cast<float>(it->second.line_w);
     blit(it->second, dst, alpha);
 }
 

@@ -66,6 +66,7 @@ class SdlPainter final : public Painter {
         uint64_t used = 0;
         bool opaque = false;       // every pixel opaque: drawn without blending when not faded
         int above = 0, below = 0;  // a text's rows of ink over and under its line's box
+        int line_w = 0;            // a text's whole width, of which the ink holds the first w
     };
     // The picture's texture; none (with the reason in *why) when it cannot be read.
     Cached load_image_texture(const std::filesystem::path& file, std::string* why);

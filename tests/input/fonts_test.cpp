@@ -93,6 +93,30 @@ TEST_F(ShippedFonts, EveryLineIsDrawnAsWideAsItMeasures) {
             }
 }
 
+// A label of megabytes (read from a damaged database) keeps its measure but is drawn only as far
+// as any screen reaches, starting as the short line does, instead of asking for gigabytes of ink.
+TEST_F(ShippedFonts, AnEndlessLineIsDrawnCutAtItsStart) {
+    const auto style = style_of(FontStyle::Bold, 20);
+    const int px = fonts.pixel_size(style);
+    for (size_t length : {size_t{3000}, size_t{1'000'000}}) {
+        const std::string line(length, 'M');
+        LineInk whole, start;
+        ASSERT_TRUE(fonts.draw(line, FontStyle::Bold, px, whole));
+        ASSERT_TRUE(fonts.draw(std::string(8, 'M'), FontStyle::Bold, px, start));
+        EXPECT_EQ(whole.width, LineInk::kWidest) << length;
+        EXPECT_EQ(whole.line_width,
+                  static_cast<int>(std::lround(fonts.line_width(line, style) * 2.f)))
+            << length;
+        EXPECT_EQ(whole.coverage.size(), static_cast<size_t>(whole.width * whole.height));
+        ASSERT_EQ(whole.height, start.height);
+        for (int y = 0; y < start.height; ++y)
+            for (int x = 0; x + 1 < start.width; ++x)
+                ASSERT_EQ(whole.coverage[static_cast<size_t>(y * whole.width + x)],
+                          start.coverage[static_cast<size_t>(y * start.width + x)])
+                    << length << " at " << x << "," << y;
+    }
+}
+
 TEST_F(ShippedFonts, WidthsGrowWithTheTextAndTheSize) {
     const auto body = style_of(FontStyle::Regular, 14);
     const float one = fonts.line_width("Valuta", body);
