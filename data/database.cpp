@@ -194,11 +194,6 @@ std::vector<ArchiveRow> archive_rows_of(Statement& select) {
 }
 }  // namespace
 
-std::vector<ArchiveRow> Database::archive_rows() {
-    Statement select(db_.get(), "SELECT data, zona, rowid FROM archivio ORDER BY rowid");
-    return archive_rows_of(select);
-}
-
 std::int64_t Database::count_archive_rows() {
     Statement count(db_.get(), "SELECT count(*) FROM archivio");
     return count.step() ? count.integer(0) : 0;

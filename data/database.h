@@ -96,13 +96,11 @@ class Database {
     bool insert_therapy(std::string_view etichetta, std::string_view ora, std::int64_t minuti);
     // Deletes the therapy with that id; false when the database refused (as insert_therapy).
     bool delete_therapy(std::int64_t id);
-    // Every row of archivio, in the order stored (oldest first).
-    std::vector<ArchiveRow> archive_rows();
     // How many rows archivio holds; 0 when it cannot be read.
     std::int64_t count_archive_rows();
-    // Up to `limit` rows of archivio in stored order: from the one at place `first` (from 0), or
-    // those just after or just before the row with that rowid. Each reads only what it gives, so
-    // a screenful of a long archive costs what a screenful costs.
+    // Up to `limit` rows of archivio in stored order (oldest first): from the one at place `first`
+    // (from 0), or those just after or just before the row with that rowid. Each reads only what it
+    // gives, so a screenful of a long archive costs what a screenful costs.
     std::vector<ArchiveRow> archive_rows_at(std::int64_t first, std::int64_t limit);
     std::vector<ArchiveRow> archive_rows_after(std::int64_t rowid, std::int64_t limit);
     std::vector<ArchiveRow> archive_rows_before(std::int64_t rowid, std::int64_t limit);

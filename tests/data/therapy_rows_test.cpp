@@ -62,12 +62,12 @@ TEST_F(TherapyRows, AWriteOnAClosedDatabaseFailsAndSaysSoOnce) {
 }
 
 TEST_F(TherapyRows, TheArchiveComesOldestFirstWithNullAsEmpty) {
-    EXPECT_TRUE(opened.db->archive_rows().empty());
+    EXPECT_TRUE(opened.db->archive_rows_at(0, 100).empty());
     exec_sql(stored_file(),
              "INSERT INTO archivio (data, zona) VALUES ('02 03 2026', ' Risultato: ZONA ROSSA');"
              "INSERT INTO archivio (data, zona) VALUES ('01 03 2026', ' Risultato: ZONA VERDE');"
              "INSERT INTO archivio (data, zona) VALUES (NULL, NULL)");
-    auto rows = opened.db->archive_rows();
+    auto rows = opened.db->archive_rows_at(0, 100);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].data, "02 03 2026") << "stored order, not date order";
     EXPECT_EQ(rows[1].zona, " Risultato: ZONA VERDE");
