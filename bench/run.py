@@ -123,23 +123,30 @@ def settings_for(url, folder):
     return path
 
 
+def memory_lines(settings, text, what, timeout):
+    """Runs the script text headless on a fresh accepted storage; the figures of each line the
+    driver's `memory` printed."""
+    data = accepted_storage()
+    script = os.path.join(data, "bench.script")
+    with open(script, "w") as f:
+        f.write(text)
+    try:
+        run = subprocess.run([APP, "--headless", "--device", "iphone5", "--data-dir", data,
+                              "--settings", settings, "--script", script],
+                             capture_output=True, text=True, timeout=timeout)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    if run.returncode != 0:
+        sys.exit(what + " failed: " + run.stdout[-2000:] + run.stderr[-2000:])
+    return [stats_of(l) for l in run.stdout.splitlines() if l.startswith("memory ")]
+
+
 def tours(settings):
     """RSS after each of TOURS tours of every screen in one launch, and the peak after each."""
     with open(os.path.join(HERE, "tour.script")) as f:
         tour = f.read()
-    data = accepted_storage()
-    script = os.path.join(data, "tours.script")
-    with open(script, "w") as f:
-        f.write("expect-screen info\nmemory\n" + (tour + "memory\n") * TOURS + "quit\n")
-    try:
-        run = subprocess.run([APP, "--headless", "--device", "iphone5", "--data-dir", data,
-                              "--settings", settings, "--script", script],
-                             capture_output=True, text=True, timeout=600)
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
-    if run.returncode != 0:
-        sys.exit("the tour failed: " + run.stdout[-2000:] + run.stderr[-2000:])
-    return [stats_of(l) for l in run.stdout.splitlines() if l.startswith("memory ")]
+    return memory_lines(settings, "expect-screen info\nmemory\n" + (tour + "memory\n") * TOURS +
+                        "quit\n", "the tour", 600)
 
 
 def idle_on_screens(settings):
@@ -193,19 +200,7 @@ def clock_journey(settings):
     """Wake-ups a second on the new-reminder screen and on the therapy list once it is left, on the
     virtual clock: each deadline the loop jumps to there is a wake-up it would have on the real
     clock (and on the real clock a frame needs a wake-up, so none means no frame either)."""
-    data = accepted_storage()
-    script = os.path.join(data, "journey.script")
-    with open(script, "w") as f:
-        f.write(JOURNEY)
-    try:
-        run = subprocess.run([APP, "--headless", "--device", "iphone5", "--data-dir", data,
-                              "--settings", settings, "--script", script],
-                             capture_output=True, text=True, timeout=120)
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
-    if run.returncode != 0:
-        sys.exit("the clock journey failed: " + run.stdout[-2000:] + run.stderr[-2000:])
-    m = [stats_of(l) for l in run.stdout.splitlines() if l.startswith("memory ")]
+    m = memory_lines(settings, JOURNEY, "the clock journey", 120)
     return ((m[1]["wakeups"] - m[0]["wakeups"]) / JOURNEY_S,
             (m[3]["wakeups"] - m[2]["wakeups"]) / JOURNEY_S)
 
