@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting of the project's C++ files, builds every test with clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer, its float and conversion checks and libFuzzer's
-# coverage (into build-clang/), builds the Release configuration the run command uses with GCC
-# (into build/), and runs every test, the fuzz harnesses included, through CTest on the clang build.
+# coverage (into build-clang/), builds the project's default configuration in Release with GCC, tests
+# included (into build/, which the run command uses too), and runs every test through CTest on both:
+# the clang build (the fuzz harnesses included), then the optimised GCC build.
+# Extra arguments go to both CTest runs: scripts/test.sh -R scenario.therapy
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +21,10 @@ clang-format --dry-run --Werror "${sources[@]}"
 CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DRESPIRELLO_SANITIZE=ON -DRESPIRELLO_FUZZ=ON > /dev/null
 cmake --build build-clang --parallel "$jobs"
-# GCC's warnings on the code that ships, in the configuration of scripts/run.sh, so that a run
-# after the tests builds nothing anew.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
+# GCC's warnings at -O3 on everything, tests included: the configuration a newcomer's plain
+# `cmake -DCMAKE_BUILD_TYPE=Release` makes, and the one scripts/run.sh builds its app from, so a
+# run after the tests builds nothing anew.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=ON > /dev/null
 cmake --build build --parallel "$jobs"
 
 # A sanitizer's finding ends the run with a status of its own (66, or an abort), never with the 1
@@ -30,3 +33,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:exit
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:exitcode=66"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=66"
 ctest --test-dir build-clang --output-on-failure --parallel "$jobs" "$@"
+ctest --test-dir build --output-on-failure --parallel "$jobs" "$@"
