@@ -23,11 +23,12 @@ BASE = {
     "app/main.cpp": ('#include "reminders/reminders.h"\n#include "selftest/result.cpp"\n'
                      '#include "simulator/shortcuts.h"\n#include "pollen/pollen.h"\n'),
     "tests/unit/any_test.cpp": '#include "app/main.cpp"\n',
+    "build-asan/CMakeCache.txt": "",
     "build-asan/generated.cpp": '#include "app/main.cpp"\n',
 }
 
 
-def run_check(extra):
+def run_check(extra, options=()):
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**BASE, **extra}.items():
             path = os.path.join(root, rel)
@@ -35,7 +36,8 @@ def run_check(extra):
             with open(path, "w") as f:
                 f.write(text)
         stamp = os.path.join(root, "stamp")
-        done = subprocess.run([sys.executable, CHECK, root, "--stamp", stamp],
+        done = subprocess.run([sys.executable, CHECK, root, "--stamp", stamp,
+                               *(o.replace("ROOT", root) for o in options)],
                               capture_output=True, text=True)
         return done.returncode, done.stderr, os.path.exists(stamp)
 
@@ -69,9 +71,38 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(named, err)
                 self.assertFalse(stamped)
 
+    def test_build_folders_of_any_name_are_left_out(self):
+        wrong = '#include "app/main.cpp"\n'
+        cases = [
+            # (files added, options): a build folder's generated code is not the product's
+            ({"b/CMakeCache.txt": "", "b/gen/x.cpp": wrong}, ()),
+            ({"out/CMakeFiles/CompilerIdC/id.c": wrong}, ()),
+            ({"Release x64/gen.cpp": wrong}, ("--skip", "ROOT/Release x64")),
+            ({"obj/gen.cpp": wrong}, ("--skip", "ROOT/obj/")),
+        ]
+        for files, options in cases:
+            with self.subTest(files=sorted(files)):
+                rc, err, stamped = run_check(files, options)
+                self.assertEqual(rc, 0, err)
+                self.assertTrue(stamped)
+
+    def test_a_folder_is_not_a_build_folder_by_its_name(self):
+        # Neither build- in a name nor CMake's marks deeper down hide code from the check.
+        cases = [
+            {"build-tools/x.cpp": ""},
+            {"app/gen/CMakeCache.txt": "", "app/gen/more.cpp": '#include "tests/unit/any_test.cpp"\n'},
+        ]
+        for files in cases:
+            with self.subTest(files=sorted(files)):
+                rc, err, stamped = run_check(files)
+                self.assertEqual(rc, 1, err)
+                self.assertFalse(stamped)
+
     def test_bad_arguments_are_refused(self):
-        done = subprocess.run([sys.executable, CHECK, "/nonexistent-tree"], capture_output=True)
-        self.assertEqual(done.returncode, 2)
+        for args in (["/nonexistent-tree"], [".", "--skip"], [".", "--stamp"]):
+            with self.subTest(args=args):
+                done = subprocess.run([sys.executable, CHECK, *args], capture_output=True)
+                self.assertEqual(done.returncode, 2)
 
 
 if __name__ == "__main__":

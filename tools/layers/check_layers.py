@@ -7,7 +7,11 @@ table does not name fails too, so no new folder escapes the check. Includes are 
 compiler does for the project's own headers: a quoted one first beside the including file, then
 from the source root; what resolves outside the tree (SDL, the standard library) is not looked at.
 
-Usage: check_layers.py ROOT [--stamp FILE]. Exits 1 and names every wrong include when one exists.
+Build folders inside the tree are not looked at, whatever their name: a top folder holding what
+CMake writes into every build folder (CMakeCache.txt, CMakeFiles/), or one named with --skip.
+
+Usage: check_layers.py ROOT [--stamp FILE] [--skip FOLDER]. Exits 1 and names every wrong include
+when one exists.
 """
 
 import os
@@ -36,13 +40,23 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def source_files(root):
+# What CMake writes at the top of every build folder, from the first moment of its configuration.
+BUILD_FOLDER_MARKS = ("CMakeCache.txt", "CMakeFiles")
+
+
+def is_build_folder(path, skipped):
+    return (os.path.realpath(path) in skipped
+            or any(os.path.exists(os.path.join(path, mark)) for mark in BUILD_FOLDER_MARKS))
+
+
+def source_files(root, skipped=frozenset()):
     """Every C or C++ file of the tree, skipping hidden folders and build folders."""
     for dirpath, dirnames, filenames in os.walk(root):
         rel = os.path.relpath(dirpath, root)
         dirnames[:] = sorted(
             d for d in dirnames
-            if not d.startswith(".") and not (rel == "." and d.startswith("build"))
+            if not d.startswith(".")
+            and not (rel == "." and is_build_folder(os.path.join(dirpath, d), skipped))
         )
         for name in sorted(filenames):
             if name.endswith(SOURCE_SUFFIXES):
@@ -77,12 +91,13 @@ def allowed(root, layer, included):
     return any(rule == other or rule == rel for rule in ALLOWED[layer])
 
 
-def check(root):
+def check(root, skipped=()):
     """The wrong includes of the tree, one line each: FILE:LINE: what is wrong."""
     root = os.path.abspath(root)
+    skipped = frozenset(os.path.realpath(s) for s in skipped)
     problems = []
     unknown = set()
-    for path in source_files(root):
+    for path in source_files(root, skipped):
         layer = top_folder(root, path)
         if layer is None or layer in UNCHECKED:
             continue
@@ -111,20 +126,28 @@ def check(root):
     return problems
 
 
+USAGE = "usage: check_layers.py ROOT [--stamp FILE] [--skip FOLDER]"
+
+
 def main(argv):
     args = argv[1:]
     stamp = None
-    if "--stamp" in args:
-        i = args.index("--stamp")
-        if i + 1 >= len(args):
-            print("check_layers.py: --stamp needs a file", file=sys.stderr)
-            return 2
-        stamp = args[i + 1]
-        del args[i:i + 2]
+    skipped = []
+    for flag in ("--stamp", "--skip"):
+        while flag in args:
+            i = args.index(flag)
+            if i + 1 >= len(args):
+                print(f"check_layers.py: {flag} needs a value", file=sys.stderr)
+                return 2
+            if flag == "--stamp":
+                stamp = args[i + 1]
+            else:
+                skipped.append(args[i + 1])
+            del args[i:i + 2]
     if len(args) != 1 or not os.path.isdir(args[0]):
-        print("usage: check_layers.py ROOT [--stamp FILE]", file=sys.stderr)
+        print(USAGE, file=sys.stderr)
         return 2
-    problems = check(args[0])
+    problems = check(args[0], skipped)
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
