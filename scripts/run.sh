@@ -9,11 +9,13 @@ cd "$(dirname "$0")/.."
 POLLINI_PORT=8095
 
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
-cmake --build build --parallel
+# The configuration scripts/test.sh builds; only the two programs (and what they read) are built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build --parallel --target respirello respirello-pollini
 
-log=$(mktemp -t respirello-pollini.XXXXXX.log)
-build/respirello-pollini --port "$POLLINI_PORT" > "$log" 2>&1 &
+# Its access log: one file in the build folder, started afresh by each run and kept under 1 MiB.
+log=build/respirello-pollini.log
+build/respirello-pollini --port "$POLLINI_PORT" > >(scripts/keep_log.sh "$log" 1048576) 2>&1 &
 service=$!
 stop_service() {
     kill -TERM "$service" 2>/dev/null || true
