@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/audio/alsa_errors.h"
 #include "platform/audio/mixer_library.h"
 #include "platform/audio/sound_file.h"
 
@@ -80,7 +81,12 @@ std::unique_ptr<Audio> make_mixer_audio(const std::filesystem::path& resources, 
         *note = "SDL_mixer could not be loaded; sounds are silent";
         return std::make_unique<SilentAudio>();
     }
-    if (!open_audio(*mix)) {
+    bool opened = false;
+    {
+        MutedAlsaErrors muted;
+        opened = open_audio(*mix);
+    }
+    if (!opened) {
         // No sound card: the dummy driver keeps timing and mixing alive without output.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!open_audio(*mix)) {

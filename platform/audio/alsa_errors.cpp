@@ -1,0 +1,26 @@
+#include "platform/audio/alsa_errors.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+// The signature of alsa-lib's snd_lib_error_handler_t.
+extern "C" void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+MutedAlsaErrors::MutedAlsaErrors() {
+    // The same copy SDL loads, so the handler set here is the one its calls report through.
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library_) return;
+    set_handler_ = reinterpret_cast<int (*)(Handler)>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (set_handler_) set_handler_(drop_alsa_error);
+}
+
+MutedAlsaErrors::~MutedAlsaErrors() {
+    // A null handler is alsa-lib's default one, which prints.
+    if (set_handler_) set_handler_(nullptr);
+    if (library_) dlclose(library_);
+}
+
+}  // namespace platform
