@@ -11,7 +11,7 @@ extern "C" void drop_alsa_error(const char*, int, const char*, int, const char*,
 
 MutedAlsaErrors::MutedAlsaErrors() {
     // The same copy SDL loads, so the handler set here is the one its calls report through.
-    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library_) return;
     set_handler_ = reinterpret_cast<int (*)(Handler)>(dlsym(library_, "snd_lib_error_set_handler"));
     if (set_handler_) set_handler_(drop_alsa_error);

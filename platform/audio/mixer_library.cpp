@@ -14,7 +14,9 @@ bool bind(void* handle, const char* name, F& out) {
 
 bool MixerLibrary::open() {
     if (handle_) return true;
-    handle_ = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped to the end of the process: the libraries it loads (its codecs, JACK, OpenMP)
+    // keep allocations in their globals, which unmapping them would leave as leaks.
+    handle_ = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) return false;
     bool ok = bind(handle_, "Mix_Init", Init) && bind(handle_, "Mix_Quit", Quit) &&
               bind(handle_, "Mix_OpenAudio", OpenAudio) &&
