@@ -43,7 +43,8 @@ void PrivacyGate::build() {
     notice->anchor_y = 0;
     notice->x = d.center_x();
     notice->y = 0;
-    ctx_.print(std::string("Immagine=") + kNoticeImage);
+    std::string line = "Immagine=";
+    ctx_.print(line.append(kNoticeImage));
 
     auto caption = content.add(d.new_image(kCaption, 248, 50));
     caption->id = "Comfermo";
