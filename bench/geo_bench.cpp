@@ -1,11 +1,16 @@
-// Figures of the offline geo services: reading the boundary file into the index, one reverse
-// geocoding lookup (inside provinces, in the sea near the coast, far away), and painting the map
-// at iPhone pixels (all of Italy, and a street-level view). Usage: geo_bench BOUNDARIES.geojson
+// Figures of the offline geo services: reading the boundary file into the index (and, first, a
+// file within every bound the loader sets whose provinces each cover the globe, with the peak
+// memory), one reverse geocoding lookup (inside provinces, in the sea near the coast, far away),
+// and painting the map at iPhone pixels (all of Italy, and a street-level view).
+// Usage: geo_bench BOUNDARIES.geojson
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/core/clock.h"
 #include "platform/core/folders.h"
@@ -47,6 +52,43 @@ class Canvas final : public platform::Painter {
     std::vector<uint32_t> pixels;
 };
 
+long peak_rss_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// 2 000 provinces (the most the loader takes), each one five-corner ring around the whole globe.
+std::string globe_file() {
+    std::string out = R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < 2000; ++i) {
+        if (i) out += ",";
+        out += R"({"type":"Feature","properties":{"province":"P)" + std::to_string(i) +
+               R"(","region":"Regione )" + std::to_string(i) +
+               R"("},"geometry":{"type":"Polygon","coordinates":)"
+               R"([[[-180,-90],[180,-90],[180,90],[-180,90],[-180,-90]]]}})";
+    }
+    return out + "]}";
+}
+
+void globe_load() {
+    const std::string file = globe_file();
+    const auto t = Clock::now();
+    std::string error;
+    auto set = decode_provinces(file, &error);
+    if (!set) {
+        std::fprintf(stderr, "geo_bench: the globe file is refused: %s\n", error.c_str());
+        return;
+    }
+    const ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
+    const double ms = us_since(t) / 1000;
+    std::printf(
+        "  2000 provinces each covering the globe (%zu KB): decoded and indexed in %.1f ms, "
+        "%zu cell entries, %zu provinces tested by box, peak RSS %ld MB\n",
+        file.size() / 1024, ms, geocoder.cell_entries(), geocoder.provinces_outside_grid(),
+        peak_rss_mb());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +96,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: geo_bench BOUNDARIES.geojson\n");
         return 2;
     }
+    std::printf("Geo benchmarks (Release)\n");
+    globe_load();
     auto t = Clock::now();
     std::string error;
     auto bytes = platform::read_file(argv[1], DecodeLimits{}.max_bytes, &error);
@@ -74,9 +118,10 @@ int main(int argc, char** argv) {
         {"in the Po valley", 44.8, 45.6, 8.5, 12.0},
         {"far away", -40, 30, -120, -20},
     };
-    std::printf("Geo benchmarks (Release)\n");
-    std::printf("  boundary file read, decoded and indexed: %.1f ms (%zu vertices)\n", load_ms,
-                geocoder.provinces().vertices);
+    std::printf(
+        "  boundary file read, decoded and indexed: %.1f ms (%zu vertices, %zu cell entries), "
+        "peak RSS %ld MB\n",
+        load_ms, geocoder.provinces().vertices, geocoder.cell_entries(), peak_rss_mb());
     std::mt19937 rng(7);
     for (const auto& k : kinds) {
         std::uniform_real_distribution<double> lat(k.lat0, k.lat1), lon(k.lon0, k.lon1);

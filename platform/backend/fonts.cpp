@@ -117,15 +117,18 @@ const Fonts::Glyph& Fonts::glyph(Size& s, char32_t code) {
     return s.glyphs.emplace(code, std::move(g)).first->second;
 }
 
-int Fonts::place(Size& s, std::string_view line, std::vector<Placed>& out) {
+int Fonts::place(Size& s, int px, std::string_view line, std::vector<Placed>& out, size_t* bytes) {
     out.clear();
     if (s.glyphs.size() > kMaxGlyphs) s.glyphs.clear();
     FT_Activate_Size(s.size);
     FT_Pos pen = 0;
     int left = 0, right = 0;
-    for (size_t pos = 0; pos < line.size();) {
-        const Glyph& g = glyph(s, decode_character(line, pos));
+    const int64_t reach = int64_t{LineInk::kWidest} + int64_t{LineInk::kReach} * px;
+    size_t pos = 0;
+    while (pos < line.size()) {
         const int x = static_cast<int>((pen + 32) >> 6);
+        if (x > reach || out.size() == LineInk::kMostGlyphs) break;
+        const Glyph& g = glyph(s, decode_character(line, pos));
         out.push_back({&g, x});
         if (g.width > 0) {
             left = std::min(left, x + g.left);
@@ -136,6 +139,8 @@ int Fonts::place(Size& s, std::string_view line, std::vector<Placed>& out) {
     right = std::max(right, static_cast<int>((pen + 32) >> 6));
     // A first glyph whose ink starts left of the pen moves the line right by as much.
     for (auto& p : out) p.x -= left;
+    glyphs_placed_ += out.size();
+    if (bytes) *bytes = pos;
     return right - left;
 }
 
@@ -161,9 +166,16 @@ int Fonts::pixel_size(const TextStyle& style) const {
 }
 
 float Fonts::line_width(const std::string& line, const TextStyle& style) {
-    Size* s = size(style.font, pixel_size(style));
-    if (!s || line.empty()) return 0;
-    return static_cast<float>(place(*s, line, placed_)) / scale_;
+    return lay_out(line, style).width;
+}
+
+LineLayout Fonts::lay_out(std::string_view line, const TextStyle& style) {
+    const int px = pixel_size(style);
+    Size* s = size(style.font, px);
+    if (!s || line.empty()) return {0, line.size()};
+    LineLayout out;
+    out.width = static_cast<float>(place(*s, px, line, placed_, &out.bytes)) / scale_;
+    return out;
 }
 
 float Fonts::line_height(const TextStyle& style) {
@@ -176,7 +188,7 @@ bool Fonts::draw(const std::string& line, FontStyle style, int px, LineInk& out)
     out = LineInk{};
     Size* s = size(style, px);
     if (!s || line.empty()) return false;
-    out.line_width = place(*s, line, placed_);
+    out.line_width = place(*s, px, line, placed_);
     out.width = std::min(out.line_width, LineInk::kWidest);
     // Ink above the line (the accent of a capital at some sizes) or below it grows the picture
     // rather than being cut; the baseline stays where the line has it.

@@ -31,6 +31,11 @@ struct LineInk {
     // Ink is drawn at most this wide: wider than any screen, and a label of megabytes read from a
     // damaged file would otherwise ask for gigabytes. A line cut there keeps its start.
     static constexpr int kWidest = 16384;
+    // A line is laid out only as far as it can be drawn: no character whose pen lies more than
+    // kReach pixel sizes past kWidest (no glyph reaches that far back), and at most kMostGlyphs
+    // characters (characters that do not move the pen, stacked, show nothing more).
+    static constexpr int kReach = 4;
+    static constexpr size_t kMostGlyphs = 16384;
     int width = 0, height = 0, baseline = 0, above = 0, below = 0;
     int line_width = 0;  // the whole line's, which is `width` unless the ink was cut
     std::vector<uint8_t> coverage;
@@ -53,12 +58,15 @@ class Fonts final : public TextMeasurer {
 
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
+    LineLayout lay_out(std::string_view line, const TextStyle& style) override;
 
     // The line drawn at a pixel size, as wide as it measures and (but for ink beyond it) one line
     // high; false (and no ink) when the font cannot be read or the line is empty.
     bool draw(const std::string& line, FontStyle style, int pixel_size, LineInk& out);
     int pixel_size(const TextStyle& style) const;
     float pixels_per_unit() const { return scale_; }
+    // Glyphs placed in lines so far, measured or drawn: the work text has cost.
+    uint64_t glyphs_placed() const { return glyphs_placed_; }
 
   private:
     struct Glyph {
@@ -90,8 +98,10 @@ class Fonts final : public TextMeasurer {
     const Glyph& glyph(Size& s, char32_t code);
     // Where each glyph of the line goes (at the sum of the hinted advances before it, without
     // kerning, as the texts were always laid out) and the line's width in pixels; every glyph's
-    // ink lies between 0 and the width.
-    int place(Size& s, std::string_view line, std::vector<Placed>& out);
+    // ink lies between 0 and the width. Only the line's start that can be drawn is placed (see
+    // LineInk::kReach); *bytes tells how much of the line that is.
+    int place(Size& s, int pixel_size, std::string_view line, std::vector<Placed>& out,
+              size_t* bytes = nullptr);
 
     std::vector<std::string> missing_;
     float scale_;
@@ -99,6 +109,7 @@ class Fonts final : public TextMeasurer {
     Face regular_, bold_;
     std::map<std::pair<int, int>, std::unique_ptr<Size>> sizes_;
     std::vector<Placed> placed_;
+    uint64_t glyphs_placed_ = 0;
 };
 
 }  // namespace platform

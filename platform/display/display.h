@@ -33,13 +33,14 @@ class Display {
         return new_rect(w, h, fill, fill);
     }
     // A text; with wrap_width > 0 it breaks into lines no wider than that and is that wide. Its
-    // content may be changed later with set_text.
-    std::shared_ptr<Text> new_text(const std::string& text, const TextStyle& style,
+    // content may be changed later with set_text. The text is taken, not copied, when the caller
+    // gives it up (a label of megabytes is then held once).
+    std::shared_ptr<Text> new_text(std::string text, const TextStyle& style,
                                    float wrap_width = 0) const {
-        return make_text(text, style, wrap_width, false);
+        return make_text(std::move(text), style, wrap_width, false);
     }
-    std::shared_ptr<Text> new_embossed_text(const std::string& text, const TextStyle& style) const {
-        return make_text(text, style, 0, true);
+    std::shared_ptr<Text> new_embossed_text(std::string text, const TextStyle& style) const {
+        return make_text(std::move(text), style, 0, true);
     }
 
     // The width of one line of text in the style, in content units.
@@ -49,8 +50,8 @@ class Display {
     float line_height(const TextStyle& style) const { return measurer_.line_height(style); }
 
   private:
-    std::shared_ptr<Text> make_text(const std::string& text, const TextStyle& style,
-                                    float wrap_width, bool embossed) const;
+    std::shared_ptr<Text> make_text(std::string text, const TextStyle& style, float wrap_width,
+                                    bool embossed) const;
     DisplayMetrics metrics_;
     TextMeasurer& measurer_;
 };

@@ -112,10 +112,25 @@ bool Text::set_text(std::string text) {
 void Text::layout() {
     lines_.clear();
     float widest = 0;
-    for (auto& line : wrap_text(text_, style_, wrap_width_, measurer_)) {
-        const float w = measurer_.line_width(line, style_);
-        widest = std::max(widest, w);
-        lines_.push_back({std::move(line), w});
+    // Each line keeps only the start that is laid out: a label of megabytes (a damaged database)
+    // is neither measured nor drawn past what any screen shows. text_ stays whole.
+    auto add = [&](std::string_view line) {
+        const LineLayout laid = measurer_.lay_out(line, style_);
+        widest = std::max(widest, laid.width);
+        lines_.push_back({std::string(line.substr(0, laid.bytes)), laid.width});
+    };
+    if (wrap_width_ > 0) {
+        for (const auto& line : wrap_text(text_, style_, wrap_width_, measurer_)) add(line);
+    } else {
+        // Only at line breaks: the lines are parts of the text, without a copy of each.
+        const std::string_view all = text_;
+        for (size_t start = 0;;) {
+            const size_t nl = all.find('\n', start);
+            add(all.substr(start,
+                           nl == std::string_view::npos ? std::string_view::npos : nl - start));
+            if (nl == std::string_view::npos) break;
+            start = nl + 1;
+        }
     }
     line_height_ = measurer_.line_height(style_);
     width = wrap_width_ > 0 ? wrap_width_ : widest;

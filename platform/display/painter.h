@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/geometry.h"
@@ -67,12 +68,24 @@ class Painter {
     virtual void pop_mask() = 0;
 };
 
+// One line as it is laid out: its width in content units and how many of its bytes, from its start,
+// are laid out. A line wider than anything draws is laid out only so far (the rest would never be
+// seen), and its width is then that of what is laid out, still wider than any screen.
+struct LineLayout {
+    float width = 0;
+    size_t bytes = 0;
+};
+
 // Measures text in content units; the display needs it to size text objects when they are made.
 class TextMeasurer {
   public:
     virtual ~TextMeasurer() = default;
     virtual float line_width(const std::string& line, const TextStyle& style) = 0;
     virtual float line_height(const TextStyle& style) = 0;
+    // By default every byte of the line is laid out.
+    virtual LineLayout lay_out(std::string_view line, const TextStyle& style) {
+        return {line_width(std::string(line), style), line.size()};
+    }
 };
 
 // Splits text into lines no wider than max_width (0: only at line breaks), breaking between words.

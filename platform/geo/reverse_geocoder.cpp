@@ -1,7 +1,10 @@
 #include "platform/geo/reverse_geocoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 namespace platform::geo {
 
@@ -56,39 +59,91 @@ ReverseGeocoder::ReverseGeocoder(ProvinceSet provinces, std::string country,
         if (static_cast<int64_t>(columns_) * rows_ <= kMaxCells) break;
         cell_deg_ *= 2;
     }
-    cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
     auto col = [&](double lon) {
         return std::clamp(static_cast<int>((lon - b.min_lon) / cell_deg_), 0, columns_ - 1);
     };
     auto row = [&](double lat) {
         return std::clamp(static_cast<int>((lat - b.min_lat) / cell_deg_), 0, rows_ - 1);
     };
-    // Boxes grow by the outline tolerance, so the cell of a point just off the coast lists
-    // the provinces it may belong to.
+    // The cells each province's box covers. Boxes grow by the outline tolerance, so the cell of
+    // a point just off the coast lists the provinces it may belong to.
+    struct Span {
+        int r0, r1, c0, c1;
+        size_t cells() const {
+            return static_cast<size_t>(r1 - r0 + 1) * static_cast<size_t>(c1 - c0 + 1);
+        }
+    };
+    const size_t n = set_.provinces.size();
+    std::vector<Span> spans(n);
     const double pad_lat = kOutlineToleranceKm / kKmPerDegreeLat;
-    for (size_t i = 0; i < set_.provinces.size(); ++i) {
+    size_t total = 0;
+    for (size_t i = 0; i < n; ++i) {
         const GeoBox& pb = set_.provinces[i].box;
         const double widest = std::max(std::abs(pb.min_lat), std::abs(pb.max_lat)) + pad_lat;
         const double pad_lon =
             kOutlineToleranceKm /
             (kKmPerDegreeLon * std::max(0.01, std::cos(std::min(89.0, widest) * M_PI / 180)));
-        for (int r = row(pb.min_lat - pad_lat); r <= row(pb.max_lat + pad_lat); ++r)
-            for (int c = col(pb.min_lon - pad_lon); c <= col(pb.max_lon + pad_lon); ++c)
-                cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
-                       static_cast<size_t>(c)]
-                    .push_back(static_cast<int>(i));
+        spans[i] = {row(pb.min_lat - pad_lat), row(pb.max_lat + pad_lat), col(pb.min_lon - pad_lon),
+                    col(pb.max_lon + pad_lon)};
+        total += spans[i].cells();
+    }
+    // Past the bound, the provinces covering the most cells leave the grid, widest first.
+    std::vector<bool> in_grid(n, true);
+    if (total > kMaxCellEntries) {
+        std::vector<int> widest_first(n);
+        std::iota(widest_first.begin(), widest_first.end(), 0);
+        std::stable_sort(widest_first.begin(), widest_first.end(), [&](int x, int y) {
+            return spans[static_cast<size_t>(x)].cells() > spans[static_cast<size_t>(y)].cells();
+        });
+        for (int i : widest_first) {
+            if (total <= kMaxCellEntries) break;
+            in_grid[static_cast<size_t>(i)] = false;
+            total -= spans[static_cast<size_t>(i)].cells();
+        }
+    }
+    // Counted first, then filled in province order, so each cell lists its provinces in order.
+    const auto cell_count = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    starts_.assign(cell_count + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!in_grid[i]) continue;
+        for (int r = spans[i].r0; r <= spans[i].r1; ++r)
+            for (int c = spans[i].c0; c <= spans[i].c1; ++c)
+                ++starts_[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
+                          static_cast<size_t>(c) + 1];
+    }
+    for (size_t k = 0; k < cell_count; ++k) starts_[k + 1] += starts_[k];
+    entries_.resize(total);
+    std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (!in_grid[i]) {
+            outside_grid_.push_back(static_cast<int>(i));
+            continue;
+        }
+        for (int r = spans[i].r0; r <= spans[i].r1; ++r)
+            for (int c = spans[i].c0; c <= spans[i].c1; ++c)
+                entries_[next[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
+                              static_cast<size_t>(c)]++] = static_cast<int>(i);
     }
 }
 
-const std::vector<int>& ReverseGeocoder::cell(double lon, double lat) const {
+std::span<const int> ReverseGeocoder::candidates(double lon, double lat,
+                                                 std::vector<int>& merged) const {
     const GeoBox& b = set_.box;
     const double pad = 0.1;  // covers the outline tolerance around the whole box
-    if (cells_.empty() || lon < b.min_lon - pad || lon > b.max_lon + pad || lat < b.min_lat - pad ||
-        lat > b.max_lat + pad)
-        return none_;
+    if (starts_.empty() || lon < b.min_lon - pad || lon > b.max_lon + pad ||
+        lat < b.min_lat - pad || lat > b.max_lat + pad)
+        return {};
     const int c = std::clamp(static_cast<int>((lon - b.min_lon) / cell_deg_), 0, columns_ - 1);
     const int r = std::clamp(static_cast<int>((lat - b.min_lat) / cell_deg_), 0, rows_ - 1);
-    return cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)];
+    const size_t k =
+        static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+    const std::span<const int> cell(entries_.data() + starts_[k], starts_[k + 1] - starts_[k]);
+    if (outside_grid_.empty()) return cell;
+    merged.clear();
+    merged.reserve(cell.size() + outside_grid_.size());
+    std::merge(cell.begin(), cell.end(), outside_grid_.begin(), outside_grid_.end(),
+               std::back_inserter(merged));
+    return merged;
 }
 
 bool ReverseGeocoder::contains(const Province& p, double lon, double lat) const {
@@ -106,15 +161,16 @@ bool ReverseGeocoder::contains(const Province& p, double lon, double lat) const 
 int ReverseGeocoder::province_at(const LatLon& position) const {
     if (!valid(position)) return -1;
     const double lon = position.lon, lat = position.lat;
-    const auto& candidates = cell(lon, lat);
-    for (int i : candidates)
+    std::vector<int> merged;
+    const auto nearby = candidates(lon, lat, merged);
+    for (int i : nearby)
         if (contains(set_.provinces[static_cast<size_t>(i)], lon, lat)) return i;
 
     // Just outside the outline: the nearest outer edge within the tolerance. Holes are left out,
     // so a position inside an enclave stays outside.
     double best = kOutlineToleranceKm * kOutlineToleranceKm;
     int found = -1;
-    for (int i : candidates) {
+    for (int i : nearby) {
         for (const auto& poly : set_.provinces[static_cast<size_t>(i)].polygons) {
             const Ring& outer = poly.rings.front();
             const double pad_lat = kOutlineToleranceKm / kKmPerDegreeLat;

@@ -1,11 +1,17 @@
 // Offline reverse geocoding: the province boundaries in a grid of cells over their bounding box;
 // a position is tested against the provinces whose boxes cover its cell, box first, then point in
-// polygon (holes included). A position within a kilometre outside the outline (the data draws the
-// coast and the national border to about a kilometre) counts for the nearest province; a hole in a
-// province (an enclave of another state) does not.
+// polygon (holes included). The grid holds at most kMaxCellEntries province entries in all: when
+// the boxes would fill more (provinces spanning much of the globe), the widest provinces stay out
+// of it and are tested by their boxes at every lookup instead, in the same order, so a lookup
+// finds what it would find in a grid without bound. A position within a kilometre outside the
+// outline (the data draws the coast and the national border to about a kilometre) counts for the
+// nearest province; a hole in a province (an enclave of another state) does not.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,18 +33,27 @@ class ReverseGeocoder {
 
     const ProvinceSet& provinces() const { return set_; }
 
+    // The province entries the grid's cells hold, and the provinces left out of it.
+    size_t cell_entries() const { return entries_.size(); }
+    size_t provinces_outside_grid() const { return outside_grid_.size(); }
+
     static constexpr double kOutlineToleranceKm = 1.0;
+    // 16 MB of entries, on top of 4 MB for the cells themselves.
+    static constexpr size_t kMaxCellEntries = size_t{1} << 22;
 
   private:
     bool contains(const Province& p, double lon, double lat) const;
-    const std::vector<int>& cell(double lon, double lat) const;
+    // The provinces a position may belong to, in their order in the set.
+    std::span<const int> candidates(double lon, double lat, std::vector<int>& merged) const;
 
     ProvinceSet set_;
     std::string country_, country_code_;
     double cell_deg_ = 0.25;
     int columns_ = 0, rows_ = 0;
-    std::vector<std::vector<int>> cells_;
-    std::vector<int> none_;
+    // The provinces of cell i are entries_[starts_[i]] up to entries_[starts_[i + 1]].
+    std::vector<uint32_t> starts_;
+    std::vector<int> entries_;
+    std::vector<int> outside_grid_;  // in their order in the set
 };
 
 }  // namespace platform::geo

@@ -1,6 +1,7 @@
 // Fuzz harness for the geocoder's boundary data: any bytes decode to nothing, saying why, or to
 // provinces whose rings are closed, turn the stated way and lie within their boxes; the reverse
-// geocoder built on them answers every position with a province it holds or none.
+// geocoder built on them holds a bounded cell index and answers every position with a province it
+// holds or none.
 #include "platform/geo/province_data.h"
 #include "platform/geo/reverse_geocoder.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int count = static_cast<int>(set->provinces.size());
     platform::geo::ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
+    FUZZ_CHECK(geocoder.cell_entries() <= platform::geo::ReverseGeocoder::kMaxCellEntries);
     for (const auto& p : probes) {
         const int i = geocoder.province_at(p);
         FUZZ_CHECK(i >= -1 && i < count);

@@ -1,8 +1,10 @@
 // The reverse geocoder on the shipped boundaries: a place in each region, the sea, places abroad
-// and inside enclaves, points on borders, and the cell index against a plain scan.
+// and inside enclaves, points on borders, and the cell index against a plain scan; and on files of
+// provinces spanning the globe, whose cell index stays bounded and still finds what a scan finds.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@ namespace {
 using platform::geo::Address;
 using platform::geo::EdgeKind;
 using platform::geo::LatLon;
+using platform::geo::ReverseGeocoder;
 
 struct Place {
     const char* name;
@@ -179,6 +182,91 @@ TEST(Geocoder, TheCellIndexFindsWhatAPlainScanOfEveryProvinceFinds) {
         EXPECT_EQ(italy().province_at({y, x}), want) << y << "," << x;
     }
     EXPECT_GT(inside, 500);
+}
+
+// A boundary file of one five-corner ring a province, each a box in degrees.
+struct Box {
+    double min_lon, min_lat, max_lon, max_lat;
+};
+
+std::string boundary_file(const std::vector<Box>& boxes) {
+    std::string out = R"({"type":"FeatureCollection","features":[)";
+    char buf[320];
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        std::snprintf(buf, sizeof buf,
+                      R"(%s{"type":"Feature","properties":{"province":"P%zu","region":"R%zu"},)"
+                      R"("geometry":{"type":"Polygon","coordinates":[[[%g,%g],[%g,%g],[%g,%g],)"
+                      R"([%g,%g],[%g,%g]]]}})",
+                      i ? "," : "", i, i % 20, b.min_lon, b.min_lat, b.max_lon, b.min_lat,
+                      b.max_lon, b.max_lat, b.min_lon, b.max_lat, b.min_lon, b.min_lat);
+        out += buf;
+    }
+    return out + "]}";
+}
+
+constexpr Box kGlobe{-180, -90, 180, 90};
+
+// Small squares of a degree or less over Europe, apart from one another.
+std::vector<Box> squares(size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> lon(-10, 30), lat(35, 60), side(0.05, 1.0);
+    std::vector<Box> out;
+    for (size_t i = 0; i < count; ++i) {
+        const double x = lon(rng), y = lat(rng), s = side(rng);
+        out.push_back({x, y, x + s, y + s});
+    }
+    return out;
+}
+
+std::vector<Box> joined(std::vector<Box> a, const std::vector<Box>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Boundary files within every bound the loader sets whose boxes would fill a grid of
+// quarter-degree cells with provinces by the billion (2 000 provinces each covering the globe
+// made 2 billion entries, 8 GB): the grid holds a bounded number, and every lookup answers as a
+// scan of every province in order does (the first province holding the position).
+TEST(GeocoderIndex, ProvincesSpanningTheGlobeFillABoundedGridAndLookupsStayExact) {
+    struct Case {
+        const char* what;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"2 000 provinces each covering the globe", std::vector<Box>(2000, kGlobe)},
+        {"eight covering the globe", std::vector<Box>(8, kGlobe)},
+        {"small provinces, then the globe, then more small ones",
+         joined(joined(squares(900, 1), std::vector<Box>(40, kGlobe)), squares(900, 2))},
+        {"the globe first: it holds every position", joined({kGlobe, kGlobe}, squares(500, 3))},
+        {"half the globe's width, many times over",
+         joined(squares(300, 4), std::vector<Box>(30, Box{-90, -60, 90, 80}))},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto set = platform::geo::decode_provinces(boundary_file(c.boxes), &error);
+        ASSERT_TRUE(set.has_value()) << c.what << ": " << error;
+        const auto copy = *set;
+        const ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
+        EXPECT_LE(geocoder.cell_entries(), ReverseGeocoder::kMaxCellEntries) << c.what;
+        EXPECT_GT(geocoder.cell_entries(), 0u) << c.what << ": the grid is still used";
+
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> lon(-12, 32), lat(33, 62), far_lon(-179, 179),
+            far_lat(-89, 89);
+        for (int i = 0; i < 2000; ++i) {
+            const bool near = i % 2 == 0;
+            const double x = near ? lon(rng) : far_lon(rng), y = near ? lat(rng) : far_lat(rng);
+            const int want = scan(copy, x, y);
+            if (want < 0) continue;  // outside: the shore tolerance may answer there
+            ASSERT_EQ(geocoder.province_at({y, x}), want) << c.what << " at " << y << "," << x;
+        }
+    }
+}
+
+TEST(GeocoderIndex, TheShippedBoundariesAreAllInTheGrid) {
+    EXPECT_EQ(italy().provinces_outside_grid(), 0u);
+    EXPECT_GT(italy().cell_entries(), italy().provinces().provinces.size());
 }
 
 }  // namespace

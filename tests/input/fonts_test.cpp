@@ -1,7 +1,8 @@
 // Text drawn with the shipped fonts: a line is drawn exactly as wide as it measures (the layout
 // centres and wraps by the measure), anti-aliased, with accents kept whole, characters the font
 // lacks and bytes that are not UTF-8 drawn as boxes rather than dropped, the system's copy
-// drawing when a shipped font is missing, and an unreadable font named by fault().
+// drawing when a shipped font is missing, and an unreadable font named by fault(); a line of
+// megabytes is laid out, measured and drawn only as far as anything can show it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/backend/fonts.h"
 #include "platform/core/utf8.h"
+#include "platform/display/display.h"
 
 namespace {
 
@@ -93,8 +95,8 @@ TEST_F(ShippedFonts, EveryLineIsDrawnAsWideAsItMeasures) {
             }
 }
 
-// A label of megabytes (read from a damaged database) keeps its measure but is drawn only as far
-// as any screen reaches, starting as the short line does, instead of asking for gigabytes of ink.
+// A label of megabytes (read from a damaged database) is drawn only as far as any screen reaches,
+// as wide as it measures, starting as the short line does, instead of asking for gigabytes of ink.
 TEST_F(ShippedFonts, AnEndlessLineIsDrawnCutAtItsStart) {
     const auto style = style_of(FontStyle::Bold, 20);
     const int px = fonts.pixel_size(style);
@@ -115,6 +117,111 @@ TEST_F(ShippedFonts, AnEndlessLineIsDrawnCutAtItsStart) {
                           start.coverage[static_cast<size_t>(y * start.width + x)])
                     << length << " at " << x << "," << y;
     }
+}
+
+std::string repeated(std::string_view piece, size_t times, std::string_view head = "") {
+    std::string out(head);
+    out.reserve(head.size() + piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Past the widest line anything draws, no glyph is placed: a line of megabytes costs what its
+// visible start costs, measured or drawn, and still measures wider than any screen. A line that
+// can be drawn whole is laid out whole.
+TEST_F(ShippedFonts, ALineIsLaidOutOnlyAsFarAsItCanBeDrawn) {
+    struct Case {
+        const char* what;
+        std::string line;
+        bool whole;  // narrower than the widest line drawn
+    };
+    const Case cases[] = {
+        {"400 capitals, 14 000 pixels", std::string(400, 'M'), true},
+        {"a million capitals", std::string(1'000'000, 'M'), false},
+        {"a million spaces", std::string(1'000'000, ' '), false},
+        {"a million accented letters", repeated("Ã¨", 1'000'000), false},
+        {"half a million accents on one letter (they do not move the pen)",
+         repeated("Ì", 500'000, "a"), false},
+        {"half a million zero-width spaces, then a letter", repeated("â", 500'000) + "A",
+         false},
+    };
+    const auto style = style_of(FontStyle::Bold, 20);
+    const int px = fonts.pixel_size(style);
+    for (const auto& c : cases) {
+        const uint64_t before = fonts.glyphs_placed();
+        const LineLayout laid = fonts.lay_out(c.line, style);
+        const uint64_t placed = fonts.glyphs_placed() - before;
+        EXPECT_LE(placed, LineInk::kMostGlyphs) << c.what;
+        EXPECT_EQ(laid.width, fonts.line_width(c.line, style)) << c.what;
+        if (c.whole) {
+            EXPECT_EQ(laid.bytes, c.line.size()) << c.what;
+            EXPECT_LT(laid.width * fonts.pixels_per_unit(), LineInk::kWidest) << c.what;
+            continue;
+        }
+        EXPECT_LT(laid.bytes, c.line.size()) << c.what;
+        const std::string start = c.line.substr(0, laid.bytes);
+        EXPECT_EQ(fonts.lay_out(start, style).bytes, start.size()) << c.what;
+        // Drawing the whole line places no more, and inks what its laid-out start inks.
+        LineInk whole, ink_of_start;
+        const uint64_t before_draw = fonts.glyphs_placed();
+        const bool drawn = fonts.draw(c.line, FontStyle::Bold, px, whole);
+        EXPECT_LE(fonts.glyphs_placed() - before_draw, LineInk::kMostGlyphs) << c.what;
+        ASSERT_EQ(drawn, fonts.draw(start, FontStyle::Bold, px, ink_of_start)) << c.what;
+        EXPECT_EQ(whole.line_width, ink_of_start.line_width) << c.what;
+        EXPECT_EQ(whole.coverage, ink_of_start.coverage) << c.what;
+    }
+    // Lines that reach past the widest still measure past it: wider than any box they are put in.
+    for (const char* what : {"a million capitals", "a million spaces"}) {
+        const auto& c = *std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const Case& k) { return k.what == std::string(what); });
+        EXPECT_GT(fonts.line_width(c.line, style) * fonts.pixels_per_unit(), LineInk::kWidest)
+            << what;
+    }
+}
+
+// Records the lines a text draws.
+class LinePainter final : public Painter {
+  public:
+    void gradient(const Rect&, Color, Color, float) override {}
+    void image(const std::string&, const Rect&, float) override {}
+    void text_line(const std::string& line, const TextStyle&, const Rect& r, float) override {
+        lines.push_back(line);
+        boxes.push_back(r);
+    }
+    void push_clip(const Rect&) override {}
+    void pop_clip() override {}
+    void push_mask(const std::string&, const Rect&, MaskMode) override {}
+    void pop_mask() override {}
+    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&, float,
+                size_t) override {}
+    std::vector<std::string> lines;
+    std::vector<Rect> boxes;
+};
+
+// The label of a therapy row read from a damaged database: the text object keeps it whole (the
+// driver reads it back), but lays out, measures and draws only its start.
+TEST_F(ShippedFonts, ATextOfMegabytesIsLaidOutAndDrawnOnlyAsFarAsAnyScreenShows) {
+    Display display(DisplayMetrics{}, fonts);
+    const TextStyle style = style_of(FontStyle::Bold, 20);
+    const std::string label = "  " + std::string(5'000'000, 'M');
+    const uint64_t before = fonts.glyphs_placed();
+    auto text = display.new_text(label, style);
+    EXPECT_LE(fonts.glyphs_placed() - before, LineInk::kMostGlyphs);
+    EXPECT_EQ(text->text_value(), label);
+    EXPECT_GT(text->width * fonts.pixels_per_unit(), LineInk::kWidest);
+    LinePainter painter;
+    text->draw(painter, Transform{});
+    ASSERT_EQ(painter.lines.size(), 1u);
+    EXPECT_LT(painter.lines[0].size(), 4000u) << "the line drawn is its start, not megabytes";
+    EXPECT_EQ(label.compare(0, painter.lines[0].size(), painter.lines[0]), 0);
+    EXPECT_FLOAT_EQ(painter.boxes[0].w, text->width);
+    EXPECT_FLOAT_EQ(fonts.line_width(painter.lines[0], style), text->width)
+        << "the start drawn is as wide as the text measures";
+    // A short text on several lines keeps every line whole.
+    auto lines = display.new_text("Mattina\nSera", style);
+    LinePainter short_painter;
+    lines->draw(short_painter, Transform{});
+    EXPECT_EQ(short_painter.lines, (std::vector<std::string>{"Mattina", "Sera"}));
 }
 
 TEST_F(ShippedFonts, WidthsGrowWithTheTextAndTheSize) {
