@@ -35,14 +35,14 @@ struct Options {
     std::string resources;
     std::string notifications;  // ask | allow | deny
     std::string tz;
-    std::string http_timeouts;  // CONNECT_MS,IDLE_MS
+    std::string http_timeouts;  // CONNECT_MS,IDLE_MS[,TOTAL_MS]
 };
 
 const char* kUsage =
     "usage: respirello [--headless] [--script FILE] [--device NAME | --screen WxH --model NAME]\n"
     "                  [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS] [--settings FILE]\n"
     "                  [--open SCREEN] [--resources DIR] [--tz ZONE] [--stats] [--list-devices]\n"
-    "                  [--http-timeouts CONNECT_MS,IDLE_MS]\n"
+    "                  [--http-timeouts CONNECT_MS,IDLE_MS[,TOTAL_MS]]\n"
     "                  [--position LAT,LON | --no-location]\n"
     "                  [--notifications ask|allow|deny]\n";
 
@@ -224,15 +224,28 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.http_timeouts.empty()) {
-        long long connect = 0, idle = 0;
-        char tail = 0;
-        if (std::sscanf(o.http_timeouts.c_str(), "%lld,%lld%c", &connect, &idle, &tail) != 2 ||
-            connect <= 0 || idle <= 0 || connect > 600'000 || idle > 600'000) {
-            std::cerr << "respirello: --http-timeouts takes CONNECT_MS,IDLE_MS (1 to 600000)\n";
+        // CONNECT_MS,IDLE_MS and, optionally, TOTAL_MS: without it the platform's total stays.
+        std::vector<long long> ms;
+        bool valid = true;
+        for (size_t from = 0; valid;) {
+            const size_t comma = o.http_timeouts.find(',', from);
+            const std::string field = o.http_timeouts.substr(from, comma - from);
+            long long value = 0;
+            char tail = 0;
+            valid = std::sscanf(field.c_str(), "%lld%c", &value, &tail) == 1 && value > 0 &&
+                    value <= 600'000;
+            ms.push_back(value);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        if (!valid || ms.size() < 2 || ms.size() > 3) {
+            std::cerr << "respirello: --http-timeouts takes CONNECT_MS,IDLE_MS[,TOTAL_MS] (1 to "
+                         "600000)\n";
             return 2;
         }
-        host_options.http_limits.connect_timeout_ms = connect;
-        host_options.http_limits.idle_timeout_ms = idle;
+        host_options.http_limits.connect_timeout_ms = ms[0];
+        host_options.http_limits.idle_timeout_ms = ms[1];
+        if (ms.size() == 3) host_options.http_limits.total_timeout_ms = ms[2];
     }
 
     std::unique_ptr<platform::Backend> backend;

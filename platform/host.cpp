@@ -242,11 +242,12 @@ void Host::settle() {
         auto next = runtime_->loop.next_deadline();
         if (!next || *next > clock_->now_ms()) break;
         if (!runtime_->loop.run_due()) break;
-        runtime_->stage.mark_dirty();
         if (!runtime_) return;
     }
     // What ran may have hidden the screen under the finger or put an alert in front of it.
     runtime_->stage.review_touch();
+    // A frame only when something drawn changed: the stage compares what it would draw now with
+    // what it drew, so a handler that changed nothing on screen costs no frame.
     if (runtime_->stage.take_dirty()) render();
 }
 
@@ -260,7 +261,7 @@ bool Host::advance(int64_t ms) {
         virtual_clock_->set(std::max(*next, virtual_clock_->now_ms()));
         // Each deadline reached is a wake-up the loop would have on the real clock.
         ++stats_.wakeups;
-        if (runtime_->loop.run_due()) runtime_->stage.mark_dirty();
+        runtime_->loop.run_due();
     }
     virtual_clock_->set(target);
     settle();
@@ -290,7 +291,7 @@ void Host::wait_once(int timeout_ms) {
         handle(ev);
         if (quit_ || !runtime_) return;
     }
-    if (runtime_->loop.run_io(fds)) runtime_->stage.mark_dirty();
+    runtime_->loop.run_io(fds);
 }
 
 uint64_t Host::requests_started() const {

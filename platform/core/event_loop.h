@@ -52,7 +52,7 @@ class EventLoop {
     // may sleep for ever.
     std::optional<int64_t> next_deadline() const;
     // Runs posted tasks, due timers and (when a frame is due) the animators. Returns true when
-    // anything ran, so the caller knows a redraw may be needed.
+    // anything ran (whether it changed anything drawn is for the stage to tell).
     bool run_due();
 
     size_t pending_timers() const { return timers_.size(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/frame_fingerprint.h"
+
 namespace platform {
 
 namespace {
@@ -90,6 +92,14 @@ Stage::Stage()
     root_->insert(front_);
     root_->insert(alerts_);
     root_->insert(system_);
+}
+
+bool Stage::take_dirty() {
+    const uint64_t now = frame_fingerprint(*root_);
+    const bool draw = dirty_ || now != drawn_;
+    dirty_ = false;
+    drawn_ = now;
+    return draw;
 }
 
 std::vector<NodePtr> Stage::hits(float x, float y, bool taps) const {

@@ -3,6 +3,7 @@
 // frontmost node that takes them, and the keyboard focus.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,12 +66,12 @@ class Stage {
     std::shared_ptr<Node> hit(float x, float y, bool taps) const;
     std::vector<NodePtr> hits(float x, float y, bool taps) const;
 
+    // Asks for the next frame whatever it shows (the window lost its pixels, say).
     void mark_dirty() { dirty_ = true; }
-    bool take_dirty() {
-        bool d = dirty_;
-        dirty_ = false;
-        return d;
-    }
+    // Whether a frame must be drawn now: what the tree draws differs from what it drew when this
+    // last answered (see frame_fingerprint), or a frame was asked for. A handler that changed
+    // nothing drawn (a byte from the network, a timer that found nothing to do) costs no frame.
+    bool take_dirty();
 
   private:
     void tap_at(float x, float y, int64_t time_ms);
@@ -102,6 +103,7 @@ class Stage {
     float last_tap_x_ = 0, last_tap_y_ = 0;
     int tap_count_ = 0;
     bool dirty_ = true;
+    uint64_t drawn_ = 0;  // the fingerprint of the tree when take_dirty last answered
 };
 
 }  // namespace platform

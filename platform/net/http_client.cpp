@@ -4,6 +4,7 @@
 
 #include "platform/net/curl_library.h"
 
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -14,8 +15,11 @@ struct HttpClient::Transfer {
     Completion done;
     std::string body;
     bool too_large = false;
-    bool idle_expired = false;
+    // The last head libcurl began ended with its blank line: a reply whose head was cut short
+    // leaves it false, though libcurl may call such a transfer done.
+    bool head_ended = false;
     std::optional<TimerId> idle;
+    std::optional<TimerId> deadline;
     EventLoop::Hold hold;  // the driver waits for it
     HttpClient* client = nullptr;
 };
@@ -32,10 +36,18 @@ struct HttpClient::Callbacks {
         static_cast<HttpClient*>(self)->set_timer(timeout_ms);
         return 0;
     }
-    static size_t header(char*, size_t size, size_t count, void* data) {
+    static size_t header(char* bytes, size_t size, size_t count, void* data) {
         auto* t = static_cast<Transfer*>(data);
+        const size_t n = size * count;
         t->client->arm_idle(*t);
-        return size * count;
+        // Each head (a 1xx, then the final one) begins with its status line and ends with a blank
+        // line; libcurl hands over whole lines.
+        const std::string_view line(bytes, n);
+        if (line.starts_with("HTTP/"))
+            t->head_ended = false;
+        else if (line == "\r\n" || line == "\n")
+            t->head_ended = true;
+        return n;
     }
     static size_t body(char* bytes, size_t size, size_t count, void* data) {
         auto* t = static_cast<Transfer*>(data);
@@ -50,7 +62,21 @@ struct HttpClient::Callbacks {
     }
 };
 
-namespace {}  // namespace
+namespace {
+
+// Why a transfer libcurl finished without an error is still no whole reply, or nothing when it
+// is one: its head cut short (even after a status line), no final status, or a body shorter than
+// its Content-Length (libcurl names none for a reply that has no body, a 204 or a 304).
+std::optional<std::string> cut_short(bool head_ended, long status, curl_off_t declared,
+                                     size_t received) {
+    if (!head_ended || status < 200) return "the reply ended inside its head";
+    if (declared >= 0 && static_cast<curl_off_t>(received) < declared)
+        return "the reply ended " + std::to_string(received) + " of " + std::to_string(declared) +
+               " bytes into its body";
+    return std::nullopt;
+}
+
+}  // namespace
 
 HttpRequest::HttpRequest(HttpRequest&& other) noexcept
     : client_(std::move(other.client_)), id_(std::exchange(other.id_, 0)) {}
@@ -95,7 +121,7 @@ bool HttpClient::ready() {
 HttpClient::~HttpClient() {
     self_.reset();  // handles see the client gone from here on
     for (auto& [id, t] : transfers_) {
-        if (t->idle) loop_.cancel(*t->idle);
+        disarm(*t);
         curl_->multi_remove_handle(multi_, t->easy);
         curl_->easy_cleanup(t->easy);
     }
@@ -137,6 +163,7 @@ HttpRequest HttpClient::get(const std::string& url, Completion done) {
     }
     if (ok) {
         arm_idle(*raw);
+        arm_deadline(*raw);
     } else {
         // Fails later, on the loop, like any other failure.
         HttpResponse failed;
@@ -154,7 +181,7 @@ void HttpClient::cancel(uint64_t id) {
     if (it == transfers_.end()) return;
     auto t = std::move(it->second);
     transfers_.erase(it);
-    if (t->idle) loop_.cancel(*t->idle);
+    disarm(*t);
     if (t->easy) {
         curl_->multi_remove_handle(multi_, t->easy);
         curl_->easy_cleanup(t->easy);
@@ -227,6 +254,26 @@ void HttpClient::arm_idle(Transfer& t) {
     });
 }
 
+void HttpClient::arm_deadline(Transfer& t) {
+    // However the bytes trickle in, a whole reply takes no longer than this from the start.
+    const uint64_t id = t.id;
+    t.deadline = loop_.after_real(limits_.total_timeout_ms, [this, id] {
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) return;
+        it->second->deadline.reset();
+        HttpResponse failed;
+        failed.error = "no whole reply within " + std::to_string(limits_.total_timeout_ms) + " ms";
+        finish(id, failed);
+    });
+}
+
+void HttpClient::disarm(Transfer& t) {
+    if (t.idle) loop_.cancel(*t.idle);
+    if (t.deadline) loop_.cancel(*t.deadline);
+    t.idle.reset();
+    t.deadline.reset();
+}
+
 void HttpClient::finish_done() {
     // Collect what libcurl finished first; completions run once libcurl is left alone.
     std::vector<std::pair<uint64_t, HttpResponse>> done;
@@ -239,9 +286,17 @@ void HttpClient::finish_done() {
         HttpResponse r;
         const CURLcode code = m->data.result;
         if (code == CURLE_OK) {
-            r.replied = true;
-            curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
-            r.body = std::move(t->body);
+            long status = 0;
+            curl_off_t declared = -1;
+            curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+            if (auto why = cut_short(t->head_ended, status, declared, t->body.size())) {
+                r.error = *why;
+            } else {
+                r.replied = true;
+                r.status = status;
+                r.body = std::move(t->body);
+            }
         } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "reply body over " + std::to_string(limits_.max_body_bytes) + " bytes";
         } else {
@@ -261,7 +316,7 @@ void HttpClient::finish(uint64_t id, HttpResponse response) {
     if (it == transfers_.end()) return;  // cancelled meanwhile
     auto t = std::move(it->second);
     transfers_.erase(it);
-    if (t->idle) loop_.cancel(*t->idle);
+    disarm(*t);
     if (t->easy) {
         curl_->multi_remove_handle(multi_, t->easy);
         curl_->easy_cleanup(t->easy);

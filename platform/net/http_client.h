@@ -19,12 +19,14 @@ namespace platform {
 struct HttpLimits {
     int64_t connect_timeout_ms = 10'000;  // to have the connection made
     int64_t idle_timeout_ms = 30'000;     // with nothing arriving, at any stage
+    int64_t total_timeout_ms = 60'000;    // from the start to the whole reply, however it trickles
     size_t max_body_bytes = 1 << 20;      // a longer body is a transport failure
 };
 
 struct HttpResponse {
-    // False when the request failed without a reply: no connection, no such host, a time-out, a
-    // body over the limit, a broken transfer.
+    // False when the request failed without a whole reply: no connection, no such host, a
+    // time-out, a body over the limit, a broken transfer (a head cut short, a body shorter than it
+    // declared).
     bool replied = false;
     long status = 0;
     std::string body;
@@ -90,6 +92,9 @@ class HttpClient {
     void finish_done();
     void finish(uint64_t id, HttpResponse response);
     void arm_idle(Transfer& t);
+    void arm_deadline(Transfer& t);
+    // Ends a transfer's time-outs; they never run for a transfer that is gone.
+    void disarm(Transfer& t);
 
     EventLoop& loop_;
     HttpLimits limits_;

@@ -49,7 +49,8 @@ class Http : public ::testing::Test {
 
     RealClock clock;
     EventLoop loop{clock};
-    HttpLimits limits{/*connect*/ 2'000, /*idle*/ 300, /*body*/ 1 << 20};
+    HttpLimits limits{
+        .connect_timeout_ms = 2'000, .idle_timeout_ms = 300, .max_body_bytes = 1 << 20};
     HttpClient client{loop, limits};
 };
 
@@ -99,6 +100,18 @@ TEST_F(Http, TransportFailures) {
            big((1 << 20) + 1)}}},
         {"undeclared body over 1 MiB", {{head + "Connection: close\r\n\r\n" + big((1 << 20) + 1)}}},
         {"not HTTP at all", {{"SSH-2.0-OpenSSH\r\n"}}},
+        // A head cut short is a broken transfer, whatever libcurl's result says.
+        {"head cut inside a header line", {{"HTTP/1.1 200 OK\r\nContent-Le"}}},
+        {"only a status line", {{"HTTP/1.1 200 OK\r\n"}}},
+        {"a status line cut before its end", {{"HTTP/1.1 200 OK"}}},
+        {"head without its closing blank line", {{head + "Content-Length: 2\r\n"}}},
+        {"a 100 Continue and nothing after it", {{"HTTP/1.1 100 Continue\r\n\r\n"}}},
+        {"the final head cut after a 100 Continue",
+         {{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Le"}}},
+        {"chunked body cut inside a chunk",
+         {{head + "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"success\""}}},
+        {"chunked body without its last chunk",
+         {{head + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +126,46 @@ TEST_F(Http, TransportFailures) {
         EXPECT_LT(steady_now_ms() - start, 4'000);  // well before the server's own pause ends
         EXPECT_EQ(loop.watched(), 0u);
         EXPECT_FALSE(loop.real_wait_ms());
+    }
+}
+
+// Whole replies in every shape a server may give them stay replies once completeness is checked.
+struct Whole {
+    const char* name;
+    std::string bytes;
+    long status;
+    std::string body;
+};
+
+TEST_F(Http, WholeRepliesOfEveryShapeAreReplies) {
+    const Whole cases[] = {
+        {"a declared length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 200, "{}"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+         200, "{}"},
+        {"chunked with a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\nX-T: 1\r\n\r\n", 200,
+         "{}"},
+        {"chunked, naming a length too",
+         "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "2\r\n{}\r\n0\r\n\r\n",
+         200, "{}"},
+        {"a body up to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{}", 200, "{}"},
+        {"HTTP/1.0 without a length", "HTTP/1.0 200 OK\r\n\r\n{}", 200, "{}"},
+        {"lines ending in a bare line feed", "HTTP/1.1 200 OK\nContent-Length: 2\n\n{}", 200, "{}"},
+        {"after a 100 Continue",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 200, "{}"},
+        {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 200, ""},
+        {"a 204 naming a length", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 204, ""},
+        {"a 304 naming a length", "HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", 304,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureServer server({{c.bytes}});
+        auto r = fetch(server.url() + "/");
+        EXPECT_TRUE(r.replied) << r.error;
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.body, c.body);
     }
 }
 
@@ -135,6 +188,29 @@ TEST_F(Http, TheIdleTimeOutCountsFromTheLastByteNotFromTheStart) {
     auto r = fetch(server.url() + "/");
     EXPECT_TRUE(r.replied) << r.error;
     EXPECT_EQ(r.body, body);
+}
+
+TEST_F(Http, ATrickleThatNeverStopsEndsAtTheTotalDeadline) {
+    // A byte every 50 ms keeps the idle time-out from ever running; the whole reply would take
+    // 5 s, the deadline is 800 ms from the start.
+    std::vector<Step> steps = {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", 50}};
+    for (int i = 0; i < 100; ++i) steps.push_back({"x", 50});
+    FixtureServer server(steps);
+    HttpLimits tight = limits;
+    tight.total_timeout_ms = 800;
+    HttpClient bounded(loop, tight);
+    std::optional<HttpResponse> got;
+    const int64_t start = steady_now_ms();
+    auto request = bounded.get(server.url() + "/", [&](const HttpResponse& r) { got = r; });
+    ASSERT_TRUE(pump([&] { return got.has_value(); }));
+    const int64_t took = steady_now_ms() - start;
+    EXPECT_FALSE(got->replied);
+    EXPECT_NE(got->error.find("800 ms"), std::string::npos) << got->error;
+    EXPECT_GE(took, 800);
+    EXPECT_LT(took, 3'000);
+    EXPECT_EQ(loop.watched(), 0u);
+    EXPECT_FALSE(loop.real_wait_ms());
+    EXPECT_EQ(loop.in_flight(), 0u);
 }
 
 TEST_F(Http, ABodyOfExactlyTheLimitIsAccepted) {
