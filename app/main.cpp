@@ -235,6 +235,17 @@ int main(int argc, char** argv) {
         host_options.http_limits.idle_timeout_ms = idle;
     }
 
+    // The script is the last option checked, and like the others before anything is opened or
+    // created: a script that cannot be run leaves the device's storage as it found it.
+    std::optional<std::string> script_text;
+    if (!o.script.empty()) {
+        script_text = platform::Driver::read_script(o.script, &error);
+        if (!script_text) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+    }
+
     std::unique_ptr<platform::Backend> backend;
     if (o.headless) {
         backend = platform::make_headless_backend(device, &error);
@@ -278,7 +289,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (!o.script.empty()) {
         platform::Driver driver(host);
-        rc = driver.run_file(o.script);
+        rc = driver.run_file(o.script, *script_text);
     } else {
         long switches_before = context_switches();
         auto idle_start = host.clock().now_ms();
