@@ -169,6 +169,11 @@ std::vector<TherapyRow> Database::read_therapies() {
     return rows;
 }
 
+std::int64_t Database::count_therapies() {
+    Statement count(db_.get(), "SELECT count(*) FROM tabella");
+    return count.step() ? count.integer(0) : 0;
+}
+
 bool Database::insert_therapy(std::string_view etichetta, std::string_view ora,
                               std::int64_t minuti) {
     Statement insert(db_.get(), "INSERT INTO tabella (etichetta, ora, minuti) VALUES (?1, ?2, ?3)");

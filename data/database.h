@@ -90,6 +90,8 @@ class Database {
     std::optional<TestRow> read_newest_test();
     // Every row of tabella, in stored order.
     std::vector<TherapyRow> read_therapies();
+    // How many rows tabella holds; 0 when it cannot be read.
+    std::int64_t count_therapies();
     // Stores one therapy; the label is bound as given, whatever characters it holds. False when it
     // could not be written (take_write_fault then says why, once).
     bool insert_therapy(std::string_view etichetta, std::string_view ora, std::int64_t minuti);
