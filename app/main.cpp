@@ -248,6 +248,17 @@ int main(int argc, char** argv) {
         if (ms.size() == 3) host_options.http_limits.total_timeout_ms = ms[2];
     }
 
+    // The script is the last option checked, and like the others before anything is opened or
+    // created: a script that cannot be run leaves the device's storage as it found it.
+    std::optional<std::string> script_text;
+    if (!o.script.empty()) {
+        script_text = platform::Driver::read_script(o.script, &error);
+        if (!script_text) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+    }
+
     std::unique_ptr<platform::Backend> backend;
     if (o.headless) {
         backend = platform::make_headless_backend(device, &error);
@@ -291,7 +302,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (!o.script.empty()) {
         platform::Driver driver(host);
-        rc = driver.run_file(o.script);
+        rc = driver.run_file(o.script, *script_text);
     } else {
         long switches_before = context_switches();
         auto idle_start = host.clock().now_ms();

@@ -8,6 +8,7 @@
 #include "data/embedded_sql.h"
 #include "data/health.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 
 namespace fs = std::filesystem;
 
@@ -140,16 +141,17 @@ std::optional<OpenFault> Database::take_write_fault() {
     return write_fault_;
 }
 
-bool Database::insert_result(std::string_view data, std::string_view zona) {
-    Statement insert(db_.get(), "INSERT INTO archivio (data, zona) VALUES (?1, ?2)");
-    insert.bind_all(data, zona);
-    return insert.run() == SQLITE_DONE;
-}
-
-bool Database::insert_test(std::int64_t settimane) {
-    Statement insert(db_.get(), "INSERT INTO test (settimane) VALUES (?1)");
-    insert.bind(1, std::to_string(settimane));
-    return insert.run() == SQLITE_DONE;
+bool Database::store_test_result(std::string_view data, std::string_view zona,
+                                 std::int64_t settimane) {
+    Transaction transaction(db_.get());
+    if (transaction.begin() != SQLITE_OK) return false;
+    Statement result(db_.get(), "INSERT INTO archivio (data, zona) VALUES (?1, ?2)");
+    result.bind_all(data, zona);
+    if (result.run() != SQLITE_DONE) return false;
+    Statement test(db_.get(), "INSERT INTO test (settimane) VALUES (?1)");
+    test.bind(1, std::to_string(settimane));
+    if (test.run() != SQLITE_DONE) return false;
+    return transaction.commit() == SQLITE_OK;
 }
 
 std::optional<TestRow> Database::read_newest_test() {
@@ -165,6 +167,11 @@ std::vector<TherapyRow> Database::read_therapies() {
         rows.push_back({select.integer(0), select.text(1), select.text(2),
                         select.is_integer(3) ? std::optional(select.integer(3)) : std::nullopt});
     return rows;
+}
+
+std::int64_t Database::count_therapies() {
+    Statement count(db_.get(), "SELECT count(*) FROM tabella");
+    return count.step() ? count.integer(0) : 0;
 }
 
 bool Database::insert_therapy(std::string_view etichetta, std::string_view ora,

@@ -81,16 +81,17 @@ class Database {
     // nothing while every write held.
     std::optional<OpenFault> take_write_fault();
 
-    // Stores one self-assessment result: its local date ("DD MM YYYY") and its zone text. False
-    // when it could not be written.
-    bool insert_result(std::string_view data, std::string_view zona);
-    // Stores the moment of one self-assessment, in seconds since the epoch, written as the text of
-    // its digits. False when it could not be written.
-    bool insert_test(std::int64_t settimane);
+    // Stores one finished self-assessment in one transaction: its result in archivio (the local
+    // date "DD MM YYYY" and the zone text) and its moment in test (seconds since the epoch, written
+    // as the text of its digits). Both rows are stored or neither is: a result is never archived
+    // without the test its re-test reminder is armed from. False when it could not be written.
+    bool store_test_result(std::string_view data, std::string_view zona, std::int64_t settimane);
     // The newest row of test (highest rowid), if there is one.
     std::optional<TestRow> read_newest_test();
     // Every row of tabella, in stored order.
     std::vector<TherapyRow> read_therapies();
+    // How many rows tabella holds; 0 when it cannot be read.
+    std::int64_t count_therapies();
     // Stores one therapy; the label is bound as given, whatever characters it holds. False when it
     // could not be written (take_write_fault then says why, once).
     bool insert_therapy(std::string_view etichetta, std::string_view ora, std::int64_t minuti);

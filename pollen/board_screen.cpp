@@ -78,12 +78,8 @@ void BoardScreen::build(Group& view) {
     set_line(1, "");
     set_line(2, kWaitingLine);
 
-    // 3. The request for the region.
-    request_ =
-        request_report(ctx_, ctx_.state.sigla_regione.value_or(""), [this] { start_refresh(); });
-
-    // 4. The region's name.
-    set_line(1, ctx_.state.regione_scelta.value_or(""));
+    // 3.-4. The request for the region and the region's name.
+    arrive();
 
     // 5. The back button.
     auto back = appkit::add_back_button(ctx_, view, kBoardBack);
@@ -91,6 +87,26 @@ void BoardScreen::build(Group& view) {
         ctx_.play(ctx_.sounds.release);
         ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
     };
+}
+
+void BoardScreen::entered() {
+    // A view kept from an earlier visit (a screen that does not discard the board led here) shows
+    // the region set now, as a new one does.
+    if (!arrived_) arrive();
+}
+
+void BoardScreen::arrive() {
+    arrived_ = true;
+    // Nothing of an earlier visit's report: the rows empty, the week line waiting.
+    for (auto& row : rows_) {
+        for (auto& dot : row.dots) dot->visible = false;
+        row.rising->visible = row.falling->visible = row.steady->visible = false;
+    }
+    set_line(2, kWaitingLine);
+    request_ =
+        request_report(ctx_, ctx_.state.sigla_regione.value_or(""), [this] { start_refresh(); });
+    set_line(1, ctx_.state.regione_scelta.value_or(""));
+    ctx_.rt.stage.mark_dirty();
 }
 
 void BoardScreen::set_line(size_t index, const std::string& text) {
@@ -153,8 +169,10 @@ void BoardScreen::forget_view() {
 }
 
 void BoardScreen::exit() {
-    // Nothing that comes later touches the board: the request and the passes end here.
+    // Nothing that comes later touches the board: the request and the passes end here, and the
+    // next entry asks again.
     stop();
+    arrived_ = false;
     ctx_.state.pollen.clear();
     appkit::AppScreen::exit();
 }

@@ -1,8 +1,8 @@
 // The pollen board `manuale`: the week's pollen report of one region as eleven rows of a level
 // dot in one of four columns and a trend sign, over the table's artwork in a scroll area, under a
-// title bar of three lines. Built anew on every arrival, it sends one request as it is built and
-// fills the table in three refresh passes after a good reply; leaving it makes the report absent,
-// and nothing that comes later (the reply, a pass) touches it.
+// title bar of three lines. Every arrival, on a view built anew or kept from before, sends one
+// request for the region set then and fills the table in three refresh passes after a good reply;
+// leaving it makes the report absent, and nothing that comes later (the reply, a pass) touches it.
 #pragma once
 
 #include <array>
@@ -34,12 +34,18 @@ class BoardScreen final : public appkit::AppScreen {
     // The view is gone (the screen object stays for the next build): forget its nodes.
     void destroy() override;
 
+  protected:
+    void entered() override;
+
   private:
     struct Row {
         std::array<std::shared_ptr<platform::Image>, 4> dots;
         std::shared_ptr<platform::Image> rising, falling, steady;
     };
     // The schedule the client starts after a good reply: three passes, 250 ms apart.
+    // An arrival: the rows emptied, the region's name, the week line waiting and the request for
+    // the region set now. Made as the view is built, and on entering a view kept from before.
+    void arrive();
     void start_refresh();
     void refresh_pass();
     void stop();
@@ -54,6 +60,8 @@ class BoardScreen final : public appkit::AppScreen {
     platform::HttpRequest request_;
     std::optional<platform::TimerId> refresh_timer_;
     int passes_left_ = 0;
+    // This visit has asked for its region.
+    bool arrived_ = false;
 };
 
 }  // namespace pollen

@@ -2,6 +2,7 @@
 #include "pollen/client.h"
 
 #include "platform/core/json_bounds.h"
+#include "pollen/key_mask.h"
 #include "pollen/reply.h"
 #include "pollen/settings.h"
 
@@ -13,18 +14,10 @@ namespace {
 
 constexpr size_t kConsoleValueLimit = 200;
 
-// The text with the service key masked wherever it appears.
-std::string masked(std::string text, const std::string& key) {
-    if (!key.empty())
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
-            text.replace(at, key.size(), "********");
-    return text;
-}
-
-// A console line of the client, with the service key masked wherever it would appear (a reply
-// that echoes the key back in its locality must not print it).
+// A console line of the client, with the service key masked wherever it would appear, whole or in
+// pieces (a reply that echoes the key back in its locality must not print it).
 void say(AppContext& ctx, const std::string& line) {
-    ctx.print(masked(line, ctx.rt.settings.get(kKeySetting)));
+    ctx.print(mask_key(line, ctx.rt.settings.get(kKeySetting)));
 }
 
 void trace(AppContext& ctx, const std::string& label, const std::string& value) {
@@ -58,7 +51,7 @@ std::string console_value(const std::optional<nlohmann::json>& value, const std:
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     // Masked before the cut: a key across the cut would otherwise leave its first characters.
-    text = masked(std::move(text), key);
+    text = mask_key(text, key);
     if (text.size() > kConsoleValueLimit) {
         size_t cut = kConsoleValueLimit;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;

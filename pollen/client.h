@@ -28,7 +28,8 @@ void handle_outcome(appkit::AppContext& ctx, const platform::HttpResponse& respo
 
 // A value as a console line shows it: a text as it is (control characters as spaces), anything
 // else as JSON, at most 200 characters; an absent value as "(assente)". The service key, when
-// given, is masked before the value is cut, so that no piece of it is left at the cut.
+// given, is masked (whole or in pieces, as mask_key does) before the value is cut, so that no
+// piece of it is left at the cut.
 std::string console_value(const std::optional<nlohmann::json>& value, const std::string& key = {});
 
 }  // namespace pollen

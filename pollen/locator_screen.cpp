@@ -69,6 +69,21 @@ void LocatorScreen::build(Group& view) {
         ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
     };
 
+    arrive();
+}
+
+void LocatorScreen::entered() {
+    // A view kept from an earlier visit (a screen that does not discard the locator led here)
+    // tries again, as a new one does.
+    if (!arrived_) arrive();
+}
+
+void LocatorScreen::arrive() {
+    arrived_ = true;
+    if (button2_ && button2_->y != kRetryHiddenY) {
+        button2_->y = kRetryHiddenY;
+        ctx_.rt.stage.mark_dirty();
+    }
     // One attempt, once, unless the screen is left before.
     timer_ = loop_.after(kLocateAfterMs, [this] {
         timer_.reset();
@@ -127,10 +142,9 @@ void LocatorScreen::stop() {
 }
 
 void LocatorScreen::exit() {
-    // Nothing that comes later acts for a screen that was left.
+    // Nothing that comes later acts for a screen that was left; the next entry tries anew.
     stop();
-    if (button2_) button2_->remove_from_parent();
-    button2_.reset();
+    arrived_ = false;
     appkit::AppScreen::exit();
 }
 

@@ -1,7 +1,8 @@
-// The position locator `locazione`: a map that, 3000 ms after the screen is built, asks for the
-// device's position, shows the region around it, turns it into an address and the address's region
-// into the region's name and code, then opens the pollen board. A failure says so in an alert; the
-// button "Aggiorna la posizione", kept out of view until an attempt fails, tries again.
+// The position locator `locazione`: a map that, 3000 ms after the screen is built (or a view kept
+// from an earlier visit is entered again), asks for the device's position, shows the region around
+// it, turns it into an address and the address's region into the region's name and code, then
+// opens the pollen board. A failure says so in an alert; the button "Aggiorna la posizione", kept
+// out of view until an attempt fails, tries again.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,13 @@ class LocatorScreen final : public appkit::AppScreen {
     void build(platform::Group& view) override;
     void exit() override;
 
+  protected:
+    void entered() override;
+
   private:
+    // An arrival: the retry button out of view and the one attempt 3000 ms later. Made as the view
+    // is built, and on entering a view kept from before.
+    void arrive();
     void attempt();
     void located(const platform::geo::LocationAnswer& answer);
     void addressed(const platform::geo::AddressAnswer& answer);
@@ -51,6 +58,8 @@ class LocatorScreen final : public appkit::AppScreen {
     std::shared_ptr<platform::TextButton> button2_;  // "Aggiorna la posizione"
     std::optional<platform::TimerId> timer_;
     std::optional<platform::geo::LatLon> found_;  // the last position an attempt found
+    // This visit has armed its attempt.
+    bool arrived_ = false;
 };
 
 }  // namespace pollen

@@ -19,8 +19,7 @@ FieldLook field_look(bool android) {
 }
 
 void LabelScreen::build(Group& view) {
-    auto& rt = ctx_.rt;
-    const auto& d = rt.display;
+    view_ = &view;
     appkit::add_generic_background(ctx_, view);
     appkit::add_title_bar(ctx_, view, "Etichetta Terapia");
     auto back = appkit::add_back_button(ctx_, view, kLabelBack);
@@ -28,18 +27,27 @@ void LabelScreen::build(Group& view) {
         ctx_.play(ctx_.sounds.button);
         take_label_and_leave();
     };
+    add_field();
+}
 
+void LabelScreen::add_field() {
+    auto& rt = ctx_.rt;
+    const auto& d = rt.display;
     const FieldLook look = field_look(appkit::is_android(rt.device.model));
-    defaultField = view.add(std::make_shared<TextField>(
+    defaultField = view_->add(std::make_shared<TextField>(
         d, rt.stage, kFieldWidth, look.height,
         TextStyle{FontStyle::Bold, look.font_size, Color{0, 0, 0, 255}}, kFieldStartText));
     defaultField->id = "defaultField";
     defaultField->set_top_left(d.center_x() - kFieldWidth / 2, kFieldCentreY - look.height / 2);
     // Return: the field has let the keyboard go; no sound.
     defaultField->on_submit = [this](const std::string&) { take_label_and_leave(); };
+    rt.stage.mark_dirty();
 }
 
 void LabelScreen::entered() {
+    // Leaving took the field away: a view kept from an earlier visit gets a new one, as a view
+    // built anew has.
+    if (!defaultField && view_) add_field();
     // One field on the screen: it has the keyboard as the screen comes on.
     if (defaultField) defaultField->focus();
 }
@@ -48,6 +56,12 @@ void LabelScreen::take_label_and_leave() {
     if (!defaultField) return;
     ctx_.state.tipo_terapia = defaultField->text();
     ctx_.rt.scenes.show_overlay("memo", {Effect::SlideRight, 300});
+}
+
+void LabelScreen::destroy() {
+    if (defaultField && defaultField->focused()) ctx_.rt.stage.blur();
+    view_ = nullptr;
+    defaultField.reset();
 }
 
 void LabelScreen::exit() {

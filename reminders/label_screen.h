@@ -25,13 +25,18 @@ class LabelScreen final : public appkit::AppScreen {
     explicit LabelScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "etichetta") {}
     void build(platform::Group& view) override;
     void exit() override;
+    void destroy() override;
 
   protected:
+    // Gives the field the keyboard; on a view kept from an earlier visit, whose exit took the
+    // field away, it makes the field again first.
     void entered() override;
 
   private:
+    void add_field();
     void take_label_and_leave();
 
+    platform::Group* view_ = nullptr;
     std::shared_ptr<platform::TextField> defaultField;
 };
 

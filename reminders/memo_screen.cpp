@@ -3,6 +3,7 @@
 
 #include "appkit/frame.h"
 #include "platform/widget/button_behavior.h"
+#include "reminders/therapy_limit.h"
 
 namespace reminders {
 
@@ -102,10 +103,9 @@ void MemoScreen::add_label(Group& view) {
     auto box = target->add(std::make_shared<Group>());
     box->set_top_left(left, 0);
     box->clip = Rect{0, 0, kLabelRight - kLabelLeft - left, target->height};
-    auto label =
-        box->add(d.new_text(ctx_.state.tipo_terapia, style, kLabelRight - kLabelLeft - left));
-    label->id = "tipo_terapia";
-    label->set_top_left(0, 0);
+    label_ = box->add(d.new_text(ctx_.state.tipo_terapia, style, kLabelRight - kLabelLeft - left));
+    label_->id = "tipo_terapia";
+    label_->set_top_left(0, 0);
     auto arrow = target->add(d.new_image("assets/arrow.png", kArrowSize, kArrowSize));
     arrow->id = "arrow";
     arrow->set_top_left(kLabelRight - kLabelLeft, (target->height - kArrowSize) / 2);
@@ -118,10 +118,21 @@ void MemoScreen::add_label(Group& view) {
 
 void MemoScreen::entered() {
     if (ctx_.state.tipo_terapia.empty()) ctx_.state.tipo_terapia = kDefaultLabel;
+    // A view kept from an earlier visit: leaving stopped its clock, and the label may have been
+    // changed since. Both show what a view built now would.
+    if (clock_ && !clock_->running()) clock_->start();
+    if (label_ && label_->set_text(ctx_.state.tipo_terapia)) ctx_.rt.stage.mark_dirty();
 }
 
 void MemoScreen::save() {
     auto& state = ctx_.state;
+    // However this screen was reached, a fifth therapy is refused as the list's add button
+    // refuses it.
+    if (ctx_.db && ctx_.db->count_therapies() >= kMostTherapies) {
+        ctx_.play(ctx_.sounds.button);
+        ctx_.rt.alerts.show(kTherapyLimitTitle, kTherapyLimitMessage);
+        return;
+    }
     const std::string hour = picker_->selected_value(0);
     state.min_terapia = picker_->selected_value(1);
     // The wheel's minutes are two digits: "05" is stored as 5.

@@ -33,6 +33,8 @@ class MemoScreen final : public appkit::AppScreen {
     void exit() override;
 
   protected:
+    // Also makes a view kept from an earlier visit whole again: its clock running, its label the
+    // one Save stores.
     void entered() override;
 
   private:
@@ -41,6 +43,7 @@ class MemoScreen final : public appkit::AppScreen {
 
     Reminders& reminders_;
     std::shared_ptr<platform::LiveClock> clock_;
+    std::shared_ptr<platform::Text> label_;
     std::shared_ptr<platform::PickerWheel> picker_;
 };
 

@@ -64,7 +64,7 @@ void TherapyListScreen::render(ListRow& row, size_t index) {
 void TherapyListScreen::add_pressed() {
     ctx_.play(ctx_.sounds.button);
     if (ctx_.state.max_terapie > kMostTherapies - 1) {
-        ctx_.rt.alerts.show("Info", "Raggiunto numero max di Terapie");
+        ctx_.rt.alerts.show(kTherapyLimitTitle, kTherapyLimitMessage);
         return;
     }
     ctx_.rt.scenes.show_overlay("memo", {Effect::SlideUp, 300});

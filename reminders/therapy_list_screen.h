@@ -9,11 +9,9 @@
 #include "appkit/app_screen.h"
 #include "platform/widget/list_view.h"
 #include "reminders/reminders.h"
+#include "reminders/therapy_limit.h"
 
 namespace reminders {
-
-// The most therapies the list lets the user store.
-inline constexpr int kMostTherapies = 4;
 
 class TherapyListScreen final : public appkit::AppScreen {
   public:

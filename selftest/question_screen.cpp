@@ -19,11 +19,11 @@ void QuestionScreen::build(Group& view) {
         ctx_.state.totale = 0;
         ctx_.state.risposta.reset();
     }
-    float picture_top = 0;
-    add_picture(view, picture_top);
+    view_ = &view;
+    add_picture(view, picture_top_);
     add_title_bar(ctx_, view, "Brezzolina");
     if (question_.answers == Answers::RadioPair) {
-        add_radio_pair(view, picture_top);
+        add_radio_pair();
         add_forward_button(ctx_, view)->on_click = [this] { forward(); };
     } else {
         add_yes_no(view);
@@ -42,14 +42,21 @@ void QuestionScreen::add_picture(Group& view, float& picture_top) {
     picture_top = d.center_y() - height / 2;
 }
 
-void QuestionScreen::add_radio_pair(Group& view, float picture_top) {
+void QuestionScreen::add_radio_pair() {
     // The buttons lie over the answers drawn in the picture, whichever height it is drawn at.
     for (const auto& answer : kRadioAnswers) {
         const int score = answer.score;
-        ctx_.rt.radios.create(view, {answer.id, kRadioGroup, kRadioX,
-                                     radio_centre_y(answer, picture_top, ctx_.state.delta_height),
-                                     false, "", [this, score] { choose(score); }});
+        ctx_.rt.radios.create(
+            *view_, {answer.id, kRadioGroup, kRadioX,
+                     radio_centre_y(answer, picture_top_, ctx_.state.delta_height), false, "",
+                     [this, score] { choose(score); }});
     }
+    pair_made_ = true;
+    ctx_.rt.stage.mark_dirty();
+}
+
+void QuestionScreen::entered() {
+    if (question_.answers == Answers::RadioPair && !pair_made_ && view_) add_radio_pair();
 }
 
 void QuestionScreen::add_yes_no(Group& view) {
@@ -102,9 +109,20 @@ void QuestionScreen::exit() {
             ctx_.trace("Totale:", std::to_string(state.totale));
             state.risposta.reset();
         }
-        for (const auto& answer : kRadioAnswers) ctx_.rt.radios.destroy(answer.id);
+        destroy_radio_pair();
     }
     AppScreen::exit();
+}
+
+void QuestionScreen::destroy() {
+    destroy_radio_pair();
+    view_ = nullptr;
+}
+
+void QuestionScreen::destroy_radio_pair() {
+    if (!pair_made_) return;
+    for (const auto& answer : kRadioAnswers) ctx_.rt.radios.destroy(answer.id);
+    pair_made_ = false;
 }
 
 }  // namespace selftest

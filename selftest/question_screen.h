@@ -16,15 +16,25 @@ class QuestionScreen final : public appkit::AppScreen {
 
     void build(platform::Group& view) override;
     void exit() override;
+    void destroy() override;
+
+  protected:
+    // Leaving destroys the radio pair: a view kept from an earlier visit gets a new one, as a
+    // view built anew has.
+    void entered() override;
 
   private:
     void add_picture(platform::Group& view, float& picture_top);
-    void add_radio_pair(platform::Group& view, float picture_top);
+    void add_radio_pair();
+    void destroy_radio_pair();
     void add_yes_no(platform::Group& view);
     void choose(int score);
     void forward();
 
     const Question& question_;
+    platform::Group* view_ = nullptr;
+    float picture_top_ = 0;
+    bool pair_made_ = false;
 };
 
 }  // namespace selftest

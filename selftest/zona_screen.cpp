@@ -47,12 +47,9 @@ void ZonaScreen::build(Group& view) {
 void ZonaScreen::store(const std::string& zona) {
     const int64_t now = ctx_.rt.clock.now_seconds();
     const std::string data = archive_date(now);
-    bool stored = false;
-    if (ctx_.db) {
-        const bool result = ctx_.db->insert_result(data, zona);
-        const bool test = ctx_.db->insert_test(now);
-        stored = result && test;
-    }
+    // The result and the moment of the test go together, or neither does: an archived result
+    // with no test row would never have its re-test reminder armed.
+    const bool stored = ctx_.db && ctx_.db->store_test_result(data, zona, now);
     // The user is not interrupted, but the loss is said.
     if (!stored) ctx_.print("Impossibile memorizzare il risultato del test");
 }

@@ -158,15 +158,27 @@ Driver::Result Driver::run_line(const ScriptLine& line) {
     return (*command)(*run);
 }
 
-int Driver::run_file(const std::filesystem::path& file) {
+std::optional<std::string> Driver::read_script(const std::filesystem::path& file,
+                                               std::string* failure) {
     std::string why;
     auto text = read_file(file, kScriptLimit, &why);
+    if (!text) *failure = file.string() + ":0: cannot read the script: " + why;
+    return text;
+}
+
+int Driver::run_file(const std::filesystem::path& file) {
+    std::string failure;
+    auto text = read_script(file, &failure);
     if (!text) {
-        std::cerr << file.string() << ":0: cannot read the script: " << why << "\n";
+        std::cerr << failure << "\n";
         return 1;
     }
+    return run_file(file, *text);
+}
+
+int Driver::run_file(const std::filesystem::path& file, const std::string& text) {
     base_ = file.parent_path();
-    return run_text(*text, file.string());
+    return run_text(text, file.string());
 }
 
 int Driver::run_text(const std::string& text, const std::string& name) {

@@ -55,9 +55,17 @@ class Driver {
     // `try NAME ...`: a form of a command that does nothing when there is nothing to act on.
     void add_try_command(const std::string& name, Command command);
 
+    // The text of a script file, or nothing with *failure holding the line that says why it cannot
+    // be run ("FILE:0: cannot read the script: WHY"): a missing or unreadable file, a folder, a
+    // device or pipe, a file over kScriptLimit. Needs no host, so a command line can refuse a
+    // script before anything is launched or created.
+    static std::optional<std::string> read_script(const std::filesystem::path& file,
+                                                  std::string* failure);
     // Runs the script file; returns 0 when every expectation held, else 1 (after printing
     // "FILE:LINE: ..." to stderr). The host's app is terminated at the end.
     int run_file(const std::filesystem::path& file);
+    // The same with the file's text read before (by read_script).
+    int run_file(const std::filesystem::path& file, const std::string& text);
     int run_text(const std::string& text, const std::string& name);
     bool quit_requested() const { return quit_; }
     // Ends the launch and the script after the current line.

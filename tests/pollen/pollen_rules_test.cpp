@@ -236,6 +236,9 @@ TEST(ConsoleValue, TheKeyIsMaskedBeforeTheValueIsCut) {
     const auto in_json = console_value(json::array({pad, key}), key);
     EXPECT_EQ(in_json.find("45fc6e99"), std::string::npos) << in_json;
     EXPECT_EQ(console_value(json(key), key), "********");
+    // In pieces too, also where the cut falls.
+    EXPECT_EQ(console_value(json("Milano 45fc-6e99-3c59"), key), "Milano ********");
+    EXPECT_EQ(console_value(json(pad + "45fc-6e99-3c59-0c51 yyyy"), key), pad + "******** y…");
     // With no key given, nothing is masked.
     EXPECT_EQ(console_value(json(key)), key);
 }
