@@ -54,9 +54,9 @@ struct ProvinceSet {
 };
 
 struct DecodeLimits {
-    size_t max_bytes = 16u << 20;
+    size_t max_bytes = 4u << 20;
     size_t max_provinces = 2000;
-    size_t max_vertices = 2'000'000;
+    size_t max_vertices = 500'000;
     size_t max_rings_per_province = 10'000;
     size_t max_text_bytes = 200;
 };
