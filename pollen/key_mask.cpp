@@ -54,6 +54,56 @@ std::vector<Span> key_runs(std::string_view text, std::string_view key) {
     return runs;
 }
 
+// The longest piece of the key that the text holds from p on, its characters side by side as the
+// key has them: how many, and the text position of the last.
+struct Piece {
+    size_t count = 0, last = 0;
+};
+Piece longest_piece(std::string_view text, std::string_view key, size_t p) {
+    Piece best{0, p};
+    for (size_t s = key.find(text[p]); s != std::string_view::npos; s = key.find(text[p], s + 1)) {
+        size_t count = 1;
+        while (p + count < text.size() && s + count < key.size() &&
+               text[p + count] == key[s + count])
+            ++count;
+        if (count > best.count) best = {count, p + count - 1};
+    }
+    return best;
+}
+
+// Pieces of the key of two characters or more, each written whole, in any order, one after another
+// with only separators between them ("3c-e9-45fc"): as soon as they hold kMaskedRun of its
+// characters in all, the stretch from the first to the last is masked too, whether the pieces came
+// in the key's order or not. A lone character of the key, or any other letter or digit, ends such a
+// chain, so numbers written with separators ("0.7,5,1,9") are no pieces.
+std::vector<Span> key_piece_chains(std::string_view text, std::string_view key) {
+    const size_t shortest = std::min(kMaskedRun, key.size());
+    std::vector<Span> chains;
+    Span chain{0, 0};
+    size_t held = 0;
+    auto close = [&] {
+        if (held >= shortest) chains.push_back(chain);
+        held = 0;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (is_separator(c, key)) continue;
+        const Piece piece = longest_piece(text, key, i);
+        if (piece.count < 2 || piece.count >= shortest) {
+            // A piece long enough on its own is one of the runs in the key's order.
+            close();
+            if (piece.count >= shortest) i = piece.last;
+            continue;
+        }
+        if (held == 0) chain.first = i;
+        chain.last = piece.last;
+        held += piece.count;
+        i = piece.last;
+    }
+    close();
+    return chains;
+}
+
 // The runs joined where they overlap or touch, in the text's order.
 std::vector<Span> joined(const std::vector<Span>& runs) {
     std::vector<Span> spans;
@@ -75,7 +125,11 @@ std::string mask_key(std::string_view text, std::string_view key) {
     if (key.empty()) return std::string(text);
     std::string out;
     size_t from = 0;
-    for (const Span& span : joined(key_runs(text, key))) {
+    std::vector<Span> spans = key_runs(text, key);
+    for (const Span& chain : key_piece_chains(text, key)) spans.push_back(chain);
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.last < b.last; });
+    for (const Span& span : joined(spans)) {
         out.append(text.substr(from, span.first - from));
         out.append(kKeyMask);
         from = span.last + 1;

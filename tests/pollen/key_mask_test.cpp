@@ -1,6 +1,7 @@
 // The service key kept out of what the app prints: masked whole, in pieces with separators between
-// them, and wherever eight of its characters follow each other as the key has them; ordinary text,
-// and pieces too short or not in the key's order, left as they are.
+// them, wherever eight of its characters follow each other as the key has them, and where pieces of
+// it in any order hold eight of its characters; ordinary text, and pieces too short, left as they
+// are.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,15 @@ TEST(KeyMask, EveryPieceOfEightOrMoreInTheKeysOrderIsMaskedAndNothingElse) {
         // Pieces too short, or not in the key's order: nothing of the key to guess from.
         {"seven", "45fc6e9", "45fc6e9"},
         {"seven in pieces", "45-fc-6e-9", "45-fc-6e-9"},
-        {"two sevens from different places", "45fc6e9-75d3a7b", "45fc6e9-75d3a7b"},
+        // Pieces out of the key's order, once they hold eight of its characters.
+        {"pieces out of order", "3c-e9-45fc", "********"},
+        {"pieces out of order in a sentence", "codice 3c e9 45fc scaduto",
+         "codice ******** scaduto"},
+        {"two sevens from different places", "45fc6e9-75d3a7b", "********"},
+        {"pieces run together", "b4e4d3a745fc", "********"},
+        {"out of order, seven", "3c-e9-45f", "3c-e9-45f"},
+        {"out of order, broken by a lone character", "3c-e9-x-45fc", "3c-e9-x-45fc"},
+        {"out of order, broken by a lone key character", "3c-e9-7-45fc", "3c-e9-7-45fc"},
         {"eight reversed", "99e6cf54", "99e6cf54"},
         {"broken by a letter outside the key", "45fc6xe993c59", "45fc6xe993c59"},
         {"broken by a digit outside the order", "45fc1e993c59", "45fc1e993c59"},
