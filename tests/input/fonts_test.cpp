@@ -14,6 +14,7 @@
 #include "platform/backend/fonts.h"
 #include "platform/core/utf8.h"
 #include "platform/display/display.h"
+#include "tests/input/line_painter.h"
 
 namespace {
 
@@ -179,24 +180,7 @@ TEST_F(ShippedFonts, ALineIsLaidOutOnlyAsFarAsItCanBeDrawn) {
     }
 }
 
-// Records the lines a text draws.
-class LinePainter final : public Painter {
-  public:
-    void gradient(const Rect&, Color, Color, float) override {}
-    void image(const std::string&, const Rect&, float) override {}
-    void text_line(const std::string& line, const TextStyle&, const Rect& r, float) override {
-        lines.push_back(line);
-        boxes.push_back(r);
-    }
-    void push_clip(const Rect&) override {}
-    void pop_clip() override {}
-    void push_mask(const std::string&, const Rect&, MaskMode) override {}
-    void pop_mask() override {}
-    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&, float,
-                size_t) override {}
-    std::vector<std::string> lines;
-    std::vector<Rect> boxes;
-};
+using input_tests::LinePainter;
 
 // The label of a therapy row read from a damaged database: the text object keeps it whole (the
 // driver reads it back), but lays out, measures and draws only its start.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/display.h"
+#include "tests/input/line_painter.h"
 
 namespace {
 
@@ -16,24 +17,7 @@ class FixedMeasurer final : public TextMeasurer {
     float line_height(const TextStyle&) override { return 20; }
 };
 
-// Records the lines drawn and where.
-class LinePainter final : public Painter {
-  public:
-    void gradient(const Rect&, Color, Color, float) override {}
-    void image(const std::string&, const Rect&, float) override {}
-    void text_line(const std::string& line, const TextStyle&, const Rect& r, float) override {
-        lines.push_back(line);
-        boxes.push_back(r);
-    }
-    void push_clip(const Rect&) override {}
-    void pop_clip() override {}
-    void push_mask(const std::string&, const Rect&, MaskMode) override {}
-    void pop_mask() override {}
-    void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&, float,
-                size_t) override {}
-    std::vector<std::string> lines;
-    std::vector<Rect> boxes;
-};
+using input_tests::LinePainter;
 
 TEST(MutableText, NewContentIsMeasuredAndDrawnKeepingItsAnchor) {
     FixedMeasurer measurer;
