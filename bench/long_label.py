@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The therapy list opened over a database whose one therapy has a label of 50 MB (a damaged or
-hand-edited database), beside one with a short label: the wall time of the whole headless run
+hand-edited database), of one line or of 25 million short ones, beside one with a short label: the wall time of the whole headless run
 (launch, the tap on the fourth tab, the list's first frame) and its peak resident memory, the
 median of a few runs. Usage: bench/long_label.py [BUILD]"""
 import os
@@ -64,7 +64,9 @@ def main():
         print("The therapy list over a label of 50 MB (Release, headless)")
         for what, label in (("a short label", "'Mattina'"),
                             ("a label of 50 MB",
-                             "'Terapia ' || replace(hex(zeroblob(25000000)), '0', 'M')")):
+                             "'Terapia ' || replace(hex(zeroblob(25000000)), '0', 'M')"),
+                            ("50 MB of lines",
+                             "replace(hex(zeroblob(25000000)), '00', 'M' || char(10))")):
             runs = [run_once(label, work) for _ in range(RUNS)]
             print("  %-18s %6.2f s, peak RSS %4.0f MB (median of %d runs)"
                   % (what, statistics.median(r[0] for r in runs),

@@ -109,9 +109,19 @@ bool Text::set_text(std::string text) {
     return true;
 }
 
+namespace {
+// Lines are laid out down to this far below a text's top, as a line is laid out only as far as it
+// can be drawn across: no screen shows more, and a text of millions of lines (a label of line
+// breaks from a damaged database) would otherwise place each one.
+constexpr float kTallestText = 16384;
+}  // namespace
+
 void Text::layout() {
     lines_.clear();
     float widest = 0;
+    line_height_ = measurer_.line_height(style_);
+    const size_t most_lines =
+        line_height_ > 0 ? static_cast<size_t>(kTallestText / line_height_) + 1 : 1;
     // Each line keeps only the start that is laid out: a label of megabytes (a damaged database)
     // is neither measured nor drawn past what any screen shows. text_ stays whole.
     auto add = [&](std::string_view line) {
@@ -120,11 +130,14 @@ void Text::layout() {
         lines_.push_back({std::string(line.substr(0, laid.bytes)), laid.width});
     };
     if (wrap_width_ > 0) {
-        for (const auto& line : wrap_text(text_, style_, wrap_width_, measurer_)) add(line);
+        for (const auto& line : wrap_text(text_, style_, wrap_width_, measurer_)) {
+            if (lines_.size() == most_lines) break;
+            add(line);
+        }
     } else {
         // Only at line breaks: the lines are parts of the text, without a copy of each.
         const std::string_view all = text_;
-        for (size_t start = 0;;) {
+        for (size_t start = 0; lines_.size() < most_lines;) {
             const size_t nl = all.find('\n', start);
             add(all.substr(start,
                            nl == std::string_view::npos ? std::string_view::npos : nl - start));
@@ -132,7 +145,6 @@ void Text::layout() {
             start = nl + 1;
         }
     }
-    line_height_ = measurer_.line_height(style_);
     width = wrap_width_ > 0 ? wrap_width_ : widest;
     height = line_height_ * static_cast<float>(std::max<size_t>(1, lines_.size()));
 }

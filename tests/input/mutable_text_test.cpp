@@ -51,4 +51,35 @@ TEST(MutableText, AWrappedTextKeepsItsWidthAndGrowsInLines) {
     EXPECT_FLOAT_EQ(week->height, 20) << "an empty text keeps the height of one line";
 }
 
+// A text of more lines than anything can show (a label of line breaks from a damaged database) lays
+// out its lines down to 16384 units below its top and no further; its content stays whole for the
+// driver, and a text of fewer lines keeps them all.
+TEST(MutableText, LinesAreLaidOutOnlyAsFarDownAsAnythingDraws) {
+    FixedMeasurer measurer;  // lines 20 high: 820 of them reach 16384 units down
+    Display display(DisplayMetrics{}, measurer);
+    struct Case {
+        const char* name;
+        size_t lines;
+        float wrap_width;
+        size_t laid_out;
+    };
+    const Case cases[] = {
+        {"a few lines", 3, 0, 3},
+        {"as many as reach the bottom", 820, 0, 820},
+        {"a million line breaks", 1'000'000, 0, 820},
+        {"a million lines wrapped", 1'000'000, 200, 820},
+    };
+    for (const auto& c : cases) {
+        std::string many;
+        for (size_t i = 0; i < c.lines; ++i) many += i + 1 < c.lines ? "M\n" : "M";
+        auto text = display.new_text(many, TextStyle{}, c.wrap_width);
+        EXPECT_EQ(text->line_count(), c.laid_out) << c.name;
+        EXPECT_FLOAT_EQ(text->height, 20.f * static_cast<float>(c.laid_out)) << c.name;
+        EXPECT_EQ(text->text_value()->size(), many.size()) << c.name;
+        LinePainter painter;
+        text->draw(painter, Transform{});
+        EXPECT_EQ(painter.lines.size(), c.laid_out) << c.name;
+    }
+}
+
 }  // namespace
