@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=OFF > /dev/null
-cmake --build build --parallel
+# The configuration of scripts/test.sh and scripts/run.sh; only the programs it runs are built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build --parallel --target respirello respirello-pollini
 storage=$(mktemp -d)
 # The pollen board's picture: the stand-in service on a free port, for a fixed date, and settings
 # pointing at it.
