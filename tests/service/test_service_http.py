@@ -329,6 +329,35 @@ class LifecycleTest(unittest.TestCase):
             busy.stop()
             os.unlink(keys.name)
 
+    def test_a_keys_file_that_is_no_small_regular_file_stops_start_up_in_one_line(self):
+        folder = tempfile.mkdtemp()
+        fifo = os.path.join(folder, "fifo")
+        os.mkfifo(fifo)  # nobody writes it: opening it to read would wait for ever
+        sparse = os.path.join(folder, "sparse.txt")
+        with open(sparse, "w") as f:
+            f.write(KEY + "\n")
+            f.truncate(3 << 30)  # 3 GB, nearly all of it a hole
+        cases = [
+            ("a device that never ends", "/dev/zero", "not a regular file"),
+            ("a pipe", fifo, "not a regular file"),
+            ("a folder", folder, "a folder, not a file"),
+            ("a sparse file of 3 GB", sparse, "larger than 1048576 bytes"),
+        ]
+        try:
+            for what, path, why in cases:
+                with self.subTest(what):
+                    run = subprocess.run([BINARY, "--port", "0", "--keys", path],
+                                         capture_output=True, text=True, timeout=10,
+                                         stdin=subprocess.DEVNULL)
+                    self.assertEqual(run.returncode, 2, run.stderr)
+                    self.assertEqual(run.stderr, "respirello-pollini: cannot read the keys file "
+                                                 "%s: %s\n" % (path, why))
+                    self.assertEqual(run.stdout, "")
+        finally:
+            os.unlink(fifo)
+            os.unlink(sparse)
+            os.rmdir(folder)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
