@@ -34,11 +34,13 @@ constexpr auto kHeadDeadline = std::chrono::seconds(10);
 // Only a head that waited this long is sent away to make room for new clients.
 constexpr auto kEvictableAfter = std::chrono::seconds(1);
 constexpr auto kSweepEvery = std::chrono::milliseconds(200);
-// Each connection's memory: the request head is read into half of it at first and may grow into
-// the rest, so a head of 32 KB (a long request line or a long header field) reaches the handler.
+// Each connection's memory holds the request head and the records of its fields and parameters:
+// with 64 KB a head of 32 KB (a long request line or header field) reaches the handler. Above
+// 32 KB the library maps each connection's memory on its own (mmap), which costs new connections
+// much of their rate on a machine of many cores (bench/service.sh).
 constexpr std::size_t kConnectionMemory = 64 * 1024;
 // A connection is handed over only once its first bytes are there (or after this long), so
-// that they can be judged before the library reads them.
+// that they can be judged before the library reads them: this much of them.
 constexpr int kDeferAcceptSeconds = 5;
 constexpr std::size_t kStartJudged = 1024;
 // What a refused connection had sent is read away, up to this much, before the refusal goes, so
