@@ -28,7 +28,8 @@ echo "access lines written: $(($(wc -l < "$log") - 1))"
 slow_log=$(mktemp -t respirello-pollini-slow.XXXXXX.log)
 (ulimit -n 1024 && exec build/respirello-pollini --port 0) > "$slow_log" 2> /dev/null &
 slow_service=$!
-trap 'kill -TERM "$service" "$slow_service" 2>/dev/null || true; wait 2>/dev/null || true; rm -f "$log" "$slow_log"' EXIT
+trap 'kill -TERM "$service" "$slow_service" 2>/dev/null || true; wait 2>/dev/null || true
+      rm -f "$log" "$slow_log"' EXIT
 for _ in $(seq 50); do grep -q '^listening on ' "$slow_log" && break; sleep 0.1; done
 slow_port=$(head -n 1 "$slow_log" | sed 's/.*://')
 build/bench/bench_pollini_slow --port "$slow_port" --key "$key" --slow "${SLOW_CLIENTS:-1100}" || status=1

@@ -102,7 +102,10 @@ def exchange(port, data, timeout=10):
     """Sends raw bytes on a new connection and reads until the service closes it: the status, the
     body, and whether the service closed (False: still open after the time-out)."""
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as sock:
-        sock.sendall(data)
+        try:
+            sock.sendall(data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # refused before it was all sent: the reply may still be there to read
         reply = b""
         try:
             while True:
@@ -112,6 +115,8 @@ def exchange(port, data, timeout=10):
                 reply += chunk
         except socket.timeout:
             return None, reply, False
+        except ConnectionResetError:
+            pass  # closed with part of the request unread, after the reply
     head, _, body = reply.partition(b"\r\n\r\n")
     match = re.match(rb"HTTP/1\.1 (\d{3}) ", head)
     return (int(match.group(1)) if match else None), body, True
@@ -552,9 +557,10 @@ class SlowClientsTest(unittest.TestCase):
             self.assertLess(took, 8, "answered after %.1f s" % took)
             print("(a good client answered in %.3f s beside %d slow ones)" % (took, self.SLOW),
                   file=sys.stderr)
+            each = self.SLOW // self.HOLDERS
             for holder in holders:
                 self.assertIsNone(holder.poll())  # still holding, still sending header lines
-                self.assertEqual(holder.stdout.readline(), "open %d\n" % (self.SLOW // self.HOLDERS))
+                self.assertEqual(holder.stdout.readline(), "open %d\n" % each)
         finally:
             for holder in holders:
                 holder.stdin.close()
