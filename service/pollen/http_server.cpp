@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@
 #include <memory>
 #include <thread>
 
+#include "service/pollen/open_files.h"
 #include "service/pollen/request_handler.h"
+#include "service/pollen/request_start.h"
 
 namespace pollini {
 
@@ -23,8 +27,27 @@ namespace {
 
 // Enough for hundreds of clients connecting at once: the kernel caps it at somaxconn.
 constexpr unsigned kListenBacklog = 1024;
-constexpr unsigned kConnectionLimit = 2048;
 constexpr unsigned kIdleSeconds = 15;
+// A request's line and header fields must have come this long after the connection opened or
+// the previous reply went; the bytes that trickle in meanwhile do not extend it.
+constexpr auto kHeadDeadline = std::chrono::seconds(10);
+// Only a head that waited this long is sent away to make room for new clients.
+constexpr auto kEvictableAfter = std::chrono::seconds(1);
+constexpr auto kSweepEvery = std::chrono::milliseconds(200);
+// Each connection's memory holds the request head and the records of its fields and parameters:
+// with 64 KB a head of 32 KB (a long request line or header field) reaches the handler. Above
+// 32 KB the library maps each connection's memory on its own (mmap), which costs new connections
+// much of their rate on a machine of many cores (bench/service.sh).
+constexpr std::size_t kConnectionMemory = 64 * 1024;
+// A connection is handed over only once its first bytes are there (or after this long), so
+// that they can be judged before the library reads them: this much of them.
+constexpr int kDeferAcceptSeconds = 5;
+constexpr std::size_t kStartJudged = 1024;
+// What a refused connection had sent is read away, up to this much, before the refusal goes, so
+// that the close after it is an orderly end and not a reset that could drop the refusal.
+constexpr std::size_t kMostReadAway = 64 * 1024;
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 // One write(2) per line, so lines from different threads never interleave.
 void write_line(const std::string& line) {
@@ -70,26 +93,45 @@ void library_message(void* /*cls*/, const char* format, va_list args) {
     std::fprintf(stderr, "respirello-pollini: %s\n", message.c_str());
 }
 
+// A Content-Length other than 0 or any Transfer-Encoding announces a body.
+bool declares_body(MHD_Connection* connection) {
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char* coding =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    return coding != nullptr || (length != nullptr && std::string_view(length) != "0");
+}
+
+void log_request(MHD_Connection* connection, const Request& request, const Reply& reply,
+                 std::chrono::steady_clock::time_point started) {
+    auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::string client = client_of(connection);
+    write_line(access_line({std::chrono::system_clock::now(), client, &request, reply.status,
+                            reply.body.size(), took}));
+}
+
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
                       const char* /*version*/, const char* /*upload_data*/,
-                      size_t* upload_data_size, void** request_state) {
+                      size_t* /*upload_data_size*/, void** request_state) {
     // A GET is answered on the call after the one that announces it, which keeps the connection
-    // open for the client's next request; a GET that carries a body is not served (the connection
-    // closes). Any other method is refused at once, its body unread, and the connection closes
-    // after the refusal.
+    // open for the client's next request. Anything else (another method, a GET that announces a
+    // body, garbage) is refused at once, its body unread, and the connection closes after the
+    // refusal. Every request that reaches here leaves one access line.
     static int announced;
-    bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0;
-    if (get && *request_state == nullptr) {
-        *request_state = &announced;
-        return MHD_YES;
-    }
-    if (get && *upload_data_size != 0) return MHD_NO;
-    auto started = std::chrono::steady_clock::now();
-    const auto& shared = *static_cast<const HttpServer::Shared*>(cls);
+    auto& shared = *static_cast<HttpServer::Shared*>(cls);
+    bool first_call = *request_state == nullptr;
+    if (first_call) shared.heads.head_arrived(connection);
 
     Request request;
     request.method = method;
     request.path = url;
+    request.has_body = declares_body(connection);
+    if (request.method == MHD_HTTP_METHOD_GET && !request.has_body && first_call) {
+        *request_state = &announced;
+        return MHD_YES;
+    }
+    auto started = std::chrono::steady_clock::now();
     request.loc = argument(connection, "loc");
     request.key = argument(connection, "key");
     request.t = argument(connection, "t");
@@ -98,41 +140,95 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(),
                                                              MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
-                            "application/json; charset=utf-8");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kJsonType);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
     }
     MHD_Result queued = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
-
-    auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-    std::string client = client_of(connection);
-    write_line(access_line({std::chrono::system_clock::now(), client, &request, reply.status,
-                            reply.body.size(), took}));
+    log_request(connection, request, reply, started);
     return queued;
+}
+
+void on_request_done(void* cls, MHD_Connection* connection, void** /*request_state*/,
+                     MHD_RequestTerminationCode /*why*/) {
+    static_cast<HttpServer::Shared*>(cls)->heads.reply_done(connection,
+                                                            std::chrono::steady_clock::now());
+}
+
+// Bytes that cannot begin a request get the service's refusal straight on the socket (the
+// library has read nothing yet) and the connection is shut down, which the library then closes.
+void refuse_garbage(MHD_Connection* connection, int fd, std::string_view start,
+                    HttpServer::Shared& shared) {
+    auto started = std::chrono::steady_clock::now();
+    Request request;
+    request.method = start;
+    request.path = "";
+    Reply reply = garbage_refusal();
+    std::string text =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + MHD_get_reason_phrase_for(reply.status) +
+        "\r\nConnection: close\r\nContent-Type: " + kJsonType +
+        "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(reply.body.size()) +
+        "\r\n\r\n" + reply.body;
+    char sink[16384];
+    for (std::size_t read_away = 0; read_away < kMostReadAway;) {
+        ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n <= 0) break;
+        read_away += static_cast<std::size_t>(n);
+    }
+    // The socket's buffer is empty: a refusal this short goes in one call or not at all.
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    shared.heads.shut(connection);
+    log_request(connection, request, reply, started);
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void** /*socket_context*/,
+                   MHD_ConnectionNotificationCode event) {
+    auto& shared = *static_cast<HttpServer::Shared*>(cls);
+    if (event == MHD_CONNECTION_NOTIFY_CLOSED) {
+        shared.heads.closed(connection);
+        return;
+    }
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!info) return;
+    int fd = info->connect_fd;
+    shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
+
+    char start[kStartJudged];
+    ssize_t n = ::recv(fd, start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return;
+    std::string_view bytes(start, static_cast<std::size_t>(n));
+    if (judge_request_start(bytes) == RequestStart::garbage) {
+        refuse_garbage(connection, fd, bytes, shared);
+    }
 }
 
 }  // namespace
 
 std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* error) {
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    unsigned connections = connection_limit(raise_open_file_limit(threads), threads);
+    HeadWatch::Limits limits{kHeadDeadline, crowded_above(connections), kEvictableAfter};
+
     HttpServer server;
-    server.shared_ = std::make_unique<Shared>(Shared{std::move(options.keys), options.today});
+    server.shared_ = std::make_unique<Shared>(std::move(options.keys), options.today, limits);
 
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_port = htons(options.port);
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    Shared* shared = server.shared_.get();
     server.daemon_ = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, options.port, nullptr,
-        nullptr, &on_request, server.shared_.get(), MHD_OPTION_EXTERNAL_LOGGER, &library_message,
-        nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE, threads,
-        MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, MHD_OPTION_CONNECTION_LIMIT,
-        kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_END);
+        nullptr, &on_request, shared, MHD_OPTION_EXTERNAL_LOGGER, &library_message, nullptr,
+        MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, MHD_OPTION_CONNECTION_LIMIT, connections,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION, &on_connection, shared,
+        MHD_OPTION_NOTIFY_COMPLETED, &on_request_done, shared, MHD_OPTION_END);
     if (!server.daemon_) {
         *error = "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" +
                  std::strerror(errno) + ")";
@@ -140,6 +236,13 @@ std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* 
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(server.daemon_, MHD_DAEMON_INFO_BIND_PORT);
     server.port_ = info ? info->port : options.port;
+    const MHD_DaemonInfo* listening =
+        MHD_get_daemon_info(server.daemon_, MHD_DAEMON_INFO_LISTEN_FD);
+    if (listening) {
+        setsockopt(listening->listen_fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &kDeferAcceptSeconds,
+                   sizeof kDeferAcceptSeconds);
+    }
+    shared->heads.start(kSweepEvery);
     return server;
 }
 
@@ -155,6 +258,7 @@ HttpServer::~HttpServer() {
 void HttpServer::stop() {
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    if (shared_) shared_->heads.stop();
 }
 
 }  // namespace pollini

@@ -1,6 +1,8 @@
 // The pollen service's HTTP side on libmicrohttpd: listens on 127.0.0.1 only, answers on a pool
 // of threads (each request is a short computation with no shared state but the read-only keys),
-// writes one access line per request to standard output.
+// writes one access line per request to standard output. Outside the library it judges the first
+// bytes of each connection (garbage is refused with 400 and closed), gives each request head a
+// deadline of its own and keeps its connections below the open-file limit with room for new ones.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "service/pollen/accepted_keys.h"
 #include "service/pollen/civil_date.h"
+#include "service/pollen/head_watch.h"
 
 struct MHD_Daemon;
 
@@ -37,8 +40,11 @@ class HttpServer {
 
     // What a request handler reads; lives as long as the daemon.
     struct Shared {
+        Shared(AcceptedKeys accepted, std::optional<Date> fixed_today, HeadWatch::Limits limits)
+            : keys(std::move(accepted)), today(fixed_today), heads(limits) {}
         AcceptedKeys keys;
         std::optional<Date> today;
+        HeadWatch heads;
     };
 
   private:

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "service/pollen/regions.h"
+#include "service/pollen/request_start.h"
 #include "service/pollen/weekly_report.h"
 
 namespace pollini {
@@ -45,8 +46,10 @@ std::string optional_field(std::string_view name, std::optional<std::string_view
 }  // namespace
 
 Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
+    if (!is_token(request.method)) return garbage_refusal();
     if (request.path != kServicePath) return refusal(404, "no such resource");
     if (request.method != "GET") return refusal(405, "only GET is served");
+    if (request.has_body) return refusal(400, "a GET carries no body");
     if (!request.key || request.key->empty()) return refusal(403, "missing service key");
     if (!keys.accepts(*request.key)) return refusal(403, "service key not accepted");
     if (request.t != kReportType) return refusal(400, "unsupported report type");
@@ -54,6 +57,10 @@ Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
     auto region = region_index(*request.loc);
     if (!region) return refusal(404, "unknown region code");
     return {200, report_json(weekly_report(*region, today))};
+}
+
+Reply garbage_refusal() {
+    return refusal(400, "malformed request");
 }
 
 std::string access_line(const AccessRecord& record) {

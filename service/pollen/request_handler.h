@@ -1,8 +1,9 @@
 // What the service answers to one request, apart from HTTP itself: the weekly report of the
-// region, or a refusal as {"success": false, "error": ...} with its status (403 for a missing or
-// wrong key, 400 for another report type or no region code, 404 for an unknown region or path,
-// 405 for another method). Also the access line written for every request, which never holds
-// the key.
+// region, or a refusal as {"success": false, "error": ...} with its status (400 for a method that
+// is no HTTP token, for garbage where a request should begin and for a GET that carries a body,
+// 403 for a missing or wrong key, 400 for another report type or no region code, 404 for an
+// unknown region or path, 405 for another method). Also the access line written for every
+// request, which never holds the key.
 #pragma once
 
 #include <chrono>
@@ -23,6 +24,7 @@ struct Request {
     std::string_view path;
     // The query parameters, decoded; nothing when the request has no such parameter.
     std::optional<std::string_view> loc, key, t;
+    bool has_body = false;  // a Content-Length other than 0, or a Transfer-Encoding
 };
 
 struct Reply {
@@ -31,6 +33,9 @@ struct Reply {
 };
 
 Reply answer(const Request& request, const AcceptedKeys& keys, Date today);
+
+// The answer to bytes that cannot begin a request.
+Reply garbage_refusal();
 
 struct AccessRecord {
     std::chrono::system_clock::time_point when;

@@ -4,8 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "service/pollen/accepted_keys.h"
 #include "service/pollen/request_handler.h"
@@ -54,6 +59,26 @@ TEST(Answer, RefusalsAndTheirStatuses) {
          404,
          "no such resource"},
         {"POST", {"POST", kServicePath, "LOM", kKey, "wpt,r"}, 405, "only GET is served"},
+        {"POST with a body",
+         {"POST", kServicePath, "LOM", kKey, "wpt,r", true},
+         405,
+         "only GET is served"},
+        {"GET with a body",
+         {"GET", kServicePath, "LOM", kKey, "wpt,r", true},
+         400,
+         "a GET carries no body"},
+        {"binary method",
+         {"\x16\x03", kServicePath, "LOM", kKey, "wpt,r"},
+         400,
+         "malformed request"},
+        {"method with a space",
+         {"GET X", kServicePath, "LOM", kKey, "wpt,r"},
+         400,
+         "malformed request"},
+        {"empty method",
+         {"", "/", std::nullopt, std::nullopt, std::nullopt},
+         400,
+         "malformed request"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +160,55 @@ TEST(KeysFile, RefusedFilesNameTheLineNotItsContent) {
     std::string error;
     EXPECT_FALSE(AcceptedKeys::load("/nonexistent/pollini_keys.txt", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// What is not a small regular file is refused before it is read: a device that never ends, a
+// pipe that nobody writes, a folder, a file past the limit (a sparse one of gigabytes costs
+// nothing to make), while a file of exactly the limit is read.
+TEST(KeysFile, OnlyARegularFileWithinTheLimitIsRead) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("pollini-keys-kinds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto sized = [&](const char* name, std::uintmax_t size) {
+        auto path = dir / name;
+        std::ofstream(path) << kKey << "\n";
+        std::filesystem::resize_file(path, size);  // the rest is NUL bytes, never read
+        return path;
+    };
+    auto at_limit = dir / "at-limit";
+    {
+        std::string padding(kKeysFileLimit - 33, '#');
+        padding.back() = '\n';
+        std::ofstream(at_limit) << kKey << "\n" << padding;
+    }
+    ASSERT_EQ(std::filesystem::file_size(at_limit), kKeysFileLimit);
+    struct Case {
+        std::filesystem::path path;
+        const char* error;  // nothing: read
+    };
+    const Case cases[] = {
+        {at_limit, nullptr},
+        {sized("one-byte-over", kKeysFileLimit + 1), "larger than 1048576 bytes"},
+        {sized("sparse", std::uintmax_t{3} << 30), "larger than 1048576 bytes"},
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir, "a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string error;
+        auto keys = AcceptedKeys::load(c.path, &error);
+        if (!c.error) {
+            ASSERT_TRUE(keys) << error;
+            EXPECT_EQ(keys->size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(keys);
+        EXPECT_EQ(error, "cannot read the keys file " + c.path.string() + ": " + c.error);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AccessLine, NamesTheRequestButNeverTheKey) {

@@ -1,0 +1,75 @@
+// Which connections still owe the head of a request (its line and header fields), and since
+// when. The library's idle time-out starts again with every byte, so a client that sends a header
+// line every few seconds would hold its connection for ever; here a head has a deadline of its
+// own, counted from the connection's opening or from the previous reply, which no byte extends.
+// A connection past it is shut down (shutdown(2): the library then reads the end of the stream
+// and closes the connection itself). While more connections are open than the service keeps
+// room for, the ones whose head has waited longest are shut down too, so that a new client
+// always finds a place.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace pollini {
+
+class HeadWatch {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Limits {
+        Clock::duration head_deadline = std::chrono::seconds(10);
+        // More connections open than this (not counting those already shut down): the heads that
+        // waited longest are shut down until no more are. 0: never.
+        std::size_t crowded = 0;
+        // Only a head that has waited at least this long is shut down to make room.
+        Clock::duration evictable_after = std::chrono::seconds(1);
+    };
+
+    explicit HeadWatch(Limits limits) : limits_(limits) {}
+    HeadWatch(const HeadWatch&) = delete;
+    HeadWatch& operator=(const HeadWatch&) = delete;
+    ~HeadWatch() { stop(); }
+
+    // A thread sweeps at this pace (and at once when a connection makes the service crowded)
+    // until stop().
+    void start(Clock::duration every);
+    void stop();
+
+    // A connection (any pointer naming it) on socket fd, awaiting its first head from now.
+    void opened(const void* connection, int fd, Clock::time_point now);
+    void head_arrived(const void* connection);
+    // Its reply is done; the next request's head is awaited from now.
+    void reply_done(const void* connection, Clock::time_point now);
+    // Shut down now, whatever it awaits.
+    void shut(const void* connection);
+    // Gone: its socket may be closed and its number reused once this returns.
+    void closed(const void* connection);
+
+    // Shuts down what is late or, while crowded, waited longest; returns how many.
+    std::size_t sweep(Clock::time_point now);
+
+  private:
+    struct Entry {
+        int fd;
+        Clock::time_point awaiting_since;
+        bool awaiting_head;
+        bool shut;
+    };
+    void shut_locked(Entry& entry);
+    bool crowded_locked() const;
+
+    Limits limits_;
+    std::mutex mutex_;
+    std::unordered_map<const void*, Entry> entries_;
+    std::size_t shut_count_ = 0;  // entries shut down and not yet closed
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
+};
+
+}  // namespace pollini
