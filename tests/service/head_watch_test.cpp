@@ -129,8 +129,12 @@ TEST(OpenFiles, ConnectionsStayBelowTheOpenFileLimit) {
             unsigned limit = connection_limit(files, threads);
             EXPECT_GE(limit, 1u);
             EXPECT_LE(limit, kMostConnections);
-            if (files <= kMostConnections) EXPECT_LT(limit + 2 * threads, files);
-            if (limit > 8) EXPECT_LT(crowded_above(limit), limit);
+            if (files <= kMostConnections) {
+                EXPECT_LT(limit + 2 * threads, files);
+            }
+            if (limit > 8) {
+                EXPECT_LT(crowded_above(limit), limit);
+            }
         }
     }
     EXPECT_EQ(connection_limit(RLIM_INFINITY, 8), kMostConnections);
