@@ -24,7 +24,7 @@ class Driver {
     using Command = std::function<Result(const ScriptLine&)>;
 
     // A script is typed by hand; anything larger is not one.
-    static constexpr size_t kScriptLimit = 1024 * 1024;
+    static constexpr size_t kScriptLimit = size_t{1024} * 1024;
 
     // Selectors: an object id, text="…", image=PATH, row=N, row=N/ID, or at=X,Y.
     struct Match {

@@ -22,7 +22,7 @@ struct SettingRule {
 class Settings {
   public:
     // A settings file is a few lines; anything larger is not one.
-    static constexpr size_t kFileLimit = 64 * 1024;
+    static constexpr size_t kFileLimit = size_t{64} * 1024;
     // Reads and checks the file; on failure returns nothing and puts the one error line in *error.
     static std::optional<Settings> load(const std::filesystem::path& file,
                                         const std::vector<SettingRule>& rules, std::string* error);

@@ -26,7 +26,7 @@ class MapView final : public Node {
   public:
     static constexpr int64_t kMoveMs = 600;
     // The most pixels a frame of a move is painted at.
-    static constexpr size_t kMovingPixels = 320 * 1000;
+    static constexpr size_t kMovingPixels = size_t{320} * 1000;
     // What a new map shows until it is told otherwise.
     static constexpr Span kDefaultSpan{8, 8};
 

@@ -306,12 +306,12 @@ void HttpClient::finish_done() {
     }
     for (auto& [id, r] : done) {
         std::weak_ptr<HttpClient*> alive = self_;
-        finish(id, std::move(r));
+        finish(id, r);
         if (alive.expired()) return;  // a completion closed the client
     }
 }
 
-void HttpClient::finish(uint64_t id, HttpResponse response) {
+void HttpClient::finish(uint64_t id, const HttpResponse& response) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;  // cancelled meanwhile
     auto t = std::move(it->second);

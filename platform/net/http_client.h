@@ -90,7 +90,7 @@ class HttpClient {
     void set_timer(long timeout_ms);
     void drive(int fd, int flags);
     void finish_done();
-    void finish(uint64_t id, HttpResponse response);
+    void finish(uint64_t id, const HttpResponse& response);
     void arm_idle(Transfer& t);
     void arm_deadline(Transfer& t);
     // Ends a transfer's time-outs; they never run for a transfer that is gone.

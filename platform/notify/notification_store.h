@@ -37,7 +37,7 @@ class NotificationStore {
   public:
     // Far more than kPendingMax pending and kDeliveredMax delivered records with their data ever
     // take.
-    static constexpr size_t kFileLimit = 4 * 1024 * 1024;
+    static constexpr size_t kFileLimit = size_t{4} * 1024 * 1024;
 
     explicit NotificationStore(std::filesystem::path file) : file_(std::move(file)) {}
 

@@ -13,7 +13,7 @@ namespace pollini {
 
 // The keys file is a regular file of at most this many bytes; a folder, a device, a pipe or a
 // larger file is refused before anything is read from it.
-inline constexpr std::size_t kKeysFileLimit = 1024 * 1024;
+inline constexpr std::size_t kKeysFileLimit = std::size_t{1024} * 1024;
 
 class AcceptedKeys {
   public:

@@ -38,14 +38,14 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(200);
 // with 64 KB a head of 32 KB (a long request line or header field) reaches the handler. Above
 // 32 KB the library maps each connection's memory on its own (mmap), which costs new connections
 // much of their rate on a machine of many cores (bench/service.sh).
-constexpr std::size_t kConnectionMemory = 64 * 1024;
+constexpr std::size_t kConnectionMemory = std::size_t{64} * 1024;
 // A connection is handed over only once its first bytes are there (or after this long), so
 // that they can be judged before the library reads them: this much of them.
 constexpr int kDeferAcceptSeconds = 5;
 constexpr std::size_t kStartJudged = 1024;
 // What a refused connection had sent is read away, up to this much, before the refusal goes, so
 // that the close after it is an orderly end and not a reset that could drop the refusal.
-constexpr std::size_t kMostReadAway = 64 * 1024;
+constexpr std::size_t kMostReadAway = std::size_t{64} * 1024;
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
