@@ -169,6 +169,15 @@ std::vector<TherapyRow> Database::read_therapies() {
     return rows;
 }
 
+std::vector<TherapyTime> Database::read_therapy_times() {
+    std::vector<TherapyTime> rows;
+    Statement select(db_.get(), "SELECT id, ora, minuti FROM tabella ORDER BY rowid");
+    while (select.step())
+        rows.push_back({select.integer(0), select.text(1),
+                        select.is_integer(2) ? std::optional(select.integer(2)) : std::nullopt});
+    return rows;
+}
+
 std::int64_t Database::count_therapies() {
     Statement count(db_.get(), "SELECT count(*) FROM tabella");
     return count.step() ? count.integer(0) : 0;

@@ -31,6 +31,14 @@ struct ArchiveRow {
 };
 
 // A row of tabella: one therapy reminder.
+// When a therapy is due, without its label: all that arming its reminder reads (a label may be of
+// any length).
+struct TherapyTime {
+    std::int64_t id = 0;
+    std::string ora;                     // the two-digit hour as picked, "07"
+    std::optional<std::int64_t> minuti;  // as in TherapyRow
+};
+
 struct TherapyRow {
     std::int64_t id = 0;
     std::string etichetta;
@@ -90,6 +98,8 @@ class Database {
     std::optional<TestRow> read_newest_test();
     // Every row of tabella, in stored order.
     std::vector<TherapyRow> read_therapies();
+    // The same rows, in the same order, without their labels.
+    std::vector<TherapyTime> read_therapy_times();
     // How many rows tabella holds; 0 when it cannot be read.
     std::int64_t count_therapies();
     // Stores one therapy; the label is bound as given, whatever characters it holds. False when it

@@ -6,8 +6,8 @@ namespace reminders {
 
 using platform::UtcCalendar;
 
-std::vector<data::TherapyRow> Reminders::loadData() {
-    return ctx_.db ? ctx_.db->read_therapies() : std::vector<data::TherapyRow>{};
+std::vector<data::TherapyTime> Reminders::loadData() {
+    return ctx_.db ? ctx_.db->read_therapy_times() : std::vector<data::TherapyTime>{};
 }
 
 std::optional<UtcCalendar> Reminders::arm_time(std::optional<TimeOfDay> time) {

@@ -23,7 +23,7 @@ class Reminders {
     explicit Reminders(appkit::AppContext& ctx) : ctx_(ctx) {}
 
     // The stored therapies, in stored order.
-    std::vector<data::TherapyRow> loadData();
+    std::vector<data::TherapyTime> loadData();
     // The next occurrence of the time of day as a UTC calendar time; keeps the delay in seg_reg.
     // Nothing when the hour or the minute is not a time of day.
     std::optional<platform::UtcCalendar> time_to_notify(std::string_view ora,

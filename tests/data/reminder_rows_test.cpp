@@ -53,6 +53,31 @@ TEST_F(ReminderRows, TherapiesComeInStoredOrderWithTheHourAsWritten) {
     EXPECT_EQ(rows[2].ora, "08");
 }
 
+// The reminders read the times alone: the same rows in the same order as the list, with the same
+// minutes, and no label however long.
+TEST_F(ReminderRows, TheTimesAreTheTherapiesRowsWithoutTheirLabels) {
+    exec_sql(stored_file(),
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Ventolin', '07', 5);"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES (hex(zeroblob(500000)), '21', 0);"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Sera', '00', 'trenta');"
+             "DELETE FROM tabella WHERE id = 1;"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Mattina', '08', 5.9);"
+             "INSERT INTO tabella (etichetta, ora, minuti) VALUES ('Notte', 'sette', 30)");
+    const auto rows = opened.db->read_therapies();
+    const auto times = opened.db->read_therapy_times();
+    ASSERT_EQ(times.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(times[i].id, rows[i].id) << i;
+        EXPECT_EQ(times[i].ora, rows[i].ora) << i;
+        EXPECT_EQ(times[i].minuti, rows[i].minuti) << i;
+    }
+    EXPECT_EQ(times[0].ora, "21");
+    EXPECT_EQ(times[1].minuti, std::nullopt);
+    EXPECT_EQ(times[3].ora, "sette");
+    opened.db->close();
+    EXPECT_TRUE(opened.db->read_therapy_times().empty());
+}
+
 // The column's numbering turns text and fractions into numbers when read as one; a minute is only
 // what is stored as a whole number.
 TEST_F(ReminderRows, AMinuteIsOnlyAWholeNumberAsStored) {
