@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots again (docs/screenshots/), on a fresh device storage, with the
-# Release build of scripts/run.sh. Pass another profile with --device NAME.
+# Release build of scripts/run.sh. Pass another profile with --device NAME. With --profiles, the
+# screens whose layout differs by device instead, on iPhone 5, Nexus One and iPad
+# (docs/screenshots/profiles/, from tools/profile_screenshots.script).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,6 +23,18 @@ url=$(sed -n 's/^listening on //p' "$storage/service.log" | head -n 1)
 [ -n "$url" ] || { echo "the pollen service did not start: $(cat "$storage/service.log")" >&2; exit 1; }
 sed "s#\"url_servizio_pollini\": \"[^\"]*\"#\"url_servizio_pollini\": \"$url\"#" build/settings.json \
     > "$storage/settings.json"
+if [ "${1:-}" = "--profiles" ]; then
+    shift
+    mkdir -p docs/screenshots/profiles
+    for device in iphone5 nexus-one ipad; do
+        sed "s#DEVICE#$device#g" tools/profile_screenshots.script > "$storage/$device.script"
+        TZ=${TZ:-Europe/Rome} build/respirello --headless --data-dir "$storage/$device" \
+            --device "$device" --now 2026-10-12T09:00:00 --settings "$storage/settings.json" "$@" \
+            --script "$storage/$device.script" > /dev/null
+    done
+    echo "screenshots written to docs/screenshots/profiles/"
+    exit 0
+fi
 TZ=${TZ:-Europe/Rome} build/respirello --headless --data-dir "$storage/device" --device iphone5 \
     --settings "$storage/settings.json" "$@" --script tools/screenshots.script > /dev/null
 echo "screenshots written to docs/screenshots/"
