@@ -178,6 +178,52 @@ LineLayout Fonts::lay_out(std::string_view line, const TextStyle& style) {
     return out;
 }
 
+LineFit Fonts::fit(std::string_view line, const TextStyle& style, float max_width) {
+    const int px = pixel_size(style);
+    Size* s = size(style.font, px);
+    if (!s || line.empty()) return {line.size(), 0, false};
+    if (s->glyphs.size() > kMaxGlyphs) s->glyphs.clear();
+    FT_Activate_Size(s->size);
+    // Widths in whole pixels, as place() makes them; a start fits when it is no wider than this.
+    const double limit = static_cast<double>(max_width) * scale_ + 1e-3;
+    const Glyph& dots = glyph(*s, 0x2026);
+    const int64_t reach = int64_t{LineInk::kWidest} + int64_t{LineInk::kReach} * px;
+    // The pen and the ink's extent after the characters placed so far, as place() keeps them.
+    FT_Pos pen = 0;
+    int left = 0, right = 0;
+    size_t pos = 0, count = 0;
+    LineFit best{0, 0, false};  // the widest start found so far that fits with the ellipsis
+    for (;;) {
+        const int x = static_cast<int>((pen + 32) >> 6);
+        const int whole = std::max(right, x) - left;
+        if (whole > limit) break;  // no longer start fits, with the ellipsis or without
+        if (pos == line.size()) {
+            glyphs_placed_ += count;
+            return {line.size(), static_cast<float>(whole) / scale_, false};
+        }
+        // This start with the ellipsis after it, placed as place() would place the two.
+        if (count + 1 < LineInk::kMostGlyphs) {
+            int l = left, r = right;
+            if (dots.width > 0) {
+                l = std::min(l, x + dots.left);
+                r = std::max(r, x + dots.left + dots.width);
+            }
+            r = std::max(r, static_cast<int>((pen + dots.advance + 32) >> 6));
+            if (r - l <= limit) best = {pos, static_cast<float>(r - l) / scale_, true};
+        }
+        if (x > reach || count == LineInk::kMostGlyphs) break;
+        const Glyph& g = glyph(*s, decode_character(line, pos));
+        ++count;
+        if (g.width > 0) {
+            left = std::min(left, x + g.left);
+            right = std::max(right, x + g.left + g.width);
+        }
+        pen += g.advance;
+    }
+    glyphs_placed_ += count;
+    return best;
+}
+
 float Fonts::line_height(const TextStyle& style) {
     Size* s = size(style.font, pixel_size(style));
     if (!s) return style.size * 1.2f;

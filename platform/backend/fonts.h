@@ -59,6 +59,8 @@ class Fonts final : public TextMeasurer {
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
     LineLayout lay_out(std::string_view line, const TextStyle& style) override;
+    // In one pass over the line, placed as it is drawn, and only as far as the width reaches.
+    LineFit fit(std::string_view line, const TextStyle& style, float max_width) override;
 
     // The line drawn at a pixel size, as wide as it measures and (but for ink beyond it) one line
     // high; false (and no ink) when the font cannot be read or the line is empty.
