@@ -1,5 +1,6 @@
-// How one therapy shows in the therapy list: its label, cut within a box 290 × 40, its time as
-// stored ("   h07", "   : m5"), and the delete button at the row's right end.
+// How one therapy shows in the therapy list: its label, cut within a box 290 × 40 and, when too
+// long, ended by an ellipsis before the delete button; its time as stored ("   h07", "   : m5"),
+// and the delete button at the row's right end.
 #pragma once
 
 #include <memory>

@@ -75,17 +75,24 @@ void ArchiveScreen::render(ListRow& row, size_t index) {
     const auto& d = ctx_.rt.display;
     const auto& entry = *found;
     auto& content = row.content();
-    auto date = content.add(d.new_text(" " + entry.data, TextStyle{FontStyle::Bold, 20, kBlack}));
+    // Both texts end within the row, left of the zone icon's place when the row has one; a text
+    // too long for that is cut with an ellipsis.
+    constexpr float kTextLeft = 6, kTextGap = 4;
+    const auto icon = zone_icon(entry.zona);
+    const float icon_left = row.width - kIconSize - 14;
+    const float text_width = (icon ? icon_left - kTextGap : row.width - kTextLeft) - kTextLeft;
+    auto date = content.add(
+        d.new_fitted_text(" " + entry.data, TextStyle{FontStyle::Bold, 20, kBlack}, text_width));
     date->id = "data";
-    date->set_top_left(6, 6);
-    auto zone =
-        content.add(d.new_text(" " + entry.zona, TextStyle{FontStyle::Regular, 16, kBlack}));
+    date->set_top_left(kTextLeft, 6);
+    auto zone = content.add(
+        d.new_fitted_text(" " + entry.zona, TextStyle{FontStyle::Regular, 16, kBlack}, text_width));
     zone->id = "zona";
-    zone->set_top_left(6, 6 + 25);
-    if (auto icon = zone_icon(entry.zona)) {
+    zone->set_top_left(kTextLeft, 6 + 25);
+    if (icon) {
         auto image = content.add(d.new_image(*icon, kIconSize, kIconSize));
         image->id = "icona";
-        image->set_top_left(row.width - kIconSize - 14, 4);
+        image->set_top_left(icon_left, 4);
     }
 }
 

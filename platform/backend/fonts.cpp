@@ -26,6 +26,86 @@ std::string reason(FT_Error error) {
     if (const char* s = FT_Error_String(error)) return s;
     return "FreeType error " + std::to_string(error);
 }
+
+// Premultiplied `top` laid over `bottom`.
+uint32_t over(uint32_t top, uint32_t bottom) {
+    const uint32_t keep = 255 - (top >> 24);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<uint32_t>(
+                   255, ((top >> shift) & 0xFF) + (((bottom >> shift) & 0xFF) * keep + 127) / 255)
+               << shift;
+    return out;
+}
+
+// For each of `out` pixels, the `in` pixels it covers when `in` is laid over `out`, with the share
+// of it each covers (they add up to 1).
+struct Span {
+    int first = 0;
+    std::vector<float> weights;
+};
+std::vector<Span> spans(int out, int in) {
+    std::vector<Span> result(static_cast<size_t>(out));
+    const double step = static_cast<double>(in) / out;
+    for (int i = 0; i < out; ++i) {
+        const double from = i * step, to = (i + 1) * step;
+        Span& span = result[static_cast<size_t>(i)];
+        span.first = static_cast<int>(std::floor(from));
+        const int last = std::min(in - 1, static_cast<int>(std::ceil(to)) - 1);
+        for (int j = span.first; j <= last; ++j) {
+            const double covered = std::min<double>(to, j + 1) - std::max<double>(from, j);
+            span.weights.push_back(static_cast<float>(covered / step));
+        }
+    }
+    return result;
+}
+
+// A colour bitmap (BGRA, premultiplied) scaled to w × h by the share of each source pixel every
+// target pixel covers, as premultiplied 0xAARRGGBB words: averaging premultiplied colour keeps
+// the edges against transparency clean.
+std::vector<uint32_t> scaled_colour(const FT_Bitmap& b, int w, int h) {
+    const int sw = static_cast<int>(b.width), sh = static_cast<int>(b.rows);
+    const auto across = spans(w, sw), down = spans(h, sh);
+    // Across first, into rows of w pixels of four channels (B, G, R, A), then down.
+    std::vector<float> rows(static_cast<size_t>(sh) * static_cast<size_t>(w) * 4, 0.f);
+    for (int y = 0; y < sh; ++y) {
+        const unsigned char* src = b.pitch >= 0
+                                       ? b.buffer + static_cast<ptrdiff_t>(y) * b.pitch
+                                       : b.buffer + static_cast<ptrdiff_t>(sh - 1 - y) * -b.pitch;
+        float* dst = rows.data() + static_cast<ptrdiff_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            const Span& span = across[static_cast<size_t>(x)];
+            for (size_t k = 0; k < span.weights.size(); ++k) {
+                const unsigned char* p =
+                    src + (static_cast<ptrdiff_t>(span.first) + static_cast<ptrdiff_t>(k)) * 4;
+                for (int c = 0; c < 4; ++c)
+                    dst[x * 4 + c] += span.weights[k] * static_cast<float>(p[c]);
+            }
+        }
+    }
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const Span& span = down[static_cast<size_t>(y)];
+        for (int x = 0; x < w; ++x) {
+            float v[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < span.weights.size(); ++k) {
+                const float* p =
+                    rows.data() +
+                    ((static_cast<ptrdiff_t>(span.first) + static_cast<ptrdiff_t>(k)) * w + x) * 4;
+                for (int c = 0; c < 4; ++c) v[c] += span.weights[k] * p[c];
+            }
+            auto byte = [](float f) {
+                return static_cast<uint32_t>(std::clamp(std::lround(f), 0l, 255l));
+            };
+            const uint32_t a = byte(v[3]);
+            // Premultiplied: no channel above the alpha.
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                (a << 24) | (std::min(a, byte(v[2])) << 16) | (std::min(a, byte(v[1])) << 8) |
+                std::min(a, byte(v[0]));
+        }
+    }
+    return out;
+}
 }  // namespace
 
 std::filesystem::path Fonts::find(const std::filesystem::path& resources, const char* file) {
@@ -36,15 +116,17 @@ std::filesystem::path Fonts::find(const std::filesystem::path& resources, const 
     return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file;
 }
 
-Fonts::Fonts(const std::filesystem::path& resources, float pixels_per_unit)
+Fonts::Fonts(const std::filesystem::path& resources, float pixels_per_unit,
+             std::filesystem::path emoji)
     : scale_(pixels_per_unit) {
     regular_.file = find(resources, "DejaVuSans.ttf");
     bold_.file = find(resources, "DejaVuSans-Bold.ttf");
+    emoji_.file = std::move(emoji);
 }
 
 Fonts::~Fonts() {
     sizes_.clear();  // FT_Done_Face releases its sizes
-    for (Face* f : {&regular_, &bold_})
+    for (Face* f : {&regular_, &bold_, &emoji_})
         if (f->face) FT_Done_Face(f->face);
     if (library_) FT_Done_FreeType(library_);
 }
@@ -64,6 +146,57 @@ Fonts::Face* Fonts::face(FontStyle style) {
         if (!f.error.empty()) f.face = nullptr;
     }
     return f.face ? &f : nullptr;
+}
+
+Fonts::Face* Fonts::emoji() {
+    Face& f = emoji_;
+    if (!f.opened) {
+        f.opened = true;
+        FT_Error error = library_ ? 0 : FT_Init_FreeType(&library_);
+        if (error == 0) error = FT_New_Face(library_, f.file.c_str(), 0, &f.face);
+        if (error == 0) {
+            // The face's largest bitmap size: every other size is scaled down from it.
+            int best = -1;
+            for (int i = 0; i < f.face->num_fixed_sizes; ++i)
+                if (best < 0 ||
+                    f.face->available_sizes[i].y_ppem > f.face->available_sizes[best].y_ppem)
+                    best = i;
+            if (!FT_HAS_COLOR(f.face) || best < 0 || FT_Select_Size(f.face, best) != 0 ||
+                f.face->available_sizes[best].y_ppem <= 0) {
+                FT_Done_Face(f.face);
+                f.face = nullptr;
+                f.error = "it has no colour bitmaps";
+            } else {
+                f.strike = static_cast<float>(f.face->available_sizes[best].y_ppem) / 64.f;
+            }
+        } else {
+            f.face = nullptr;
+            f.error = reason(error);
+        }
+    }
+    return f.face ? &f : nullptr;
+}
+
+bool Fonts::emoji_glyph(int px, char32_t code, Glyph& g) {
+    Face* e = emoji();
+    if (!e) return false;
+    FT_Face ft = e->face;
+    const FT_UInt index = FT_Get_Char_Index(ft, code);
+    if (index == 0 || FT_Load_Glyph(ft, index, FT_LOAD_COLOR) != 0) return false;
+    const FT_GlyphSlot slot = ft->glyph;
+    const FT_Bitmap& b = slot->bitmap;
+    if (b.pixel_mode != FT_PIXEL_MODE_BGRA || b.width == 0 || b.rows == 0) return false;
+    // The one bitmap size scaled to the line's pixels per em; the advance in whole pixels, as
+    // hinted advances are, and the glyph as wide as it.
+    const double k = px / static_cast<double>(e->strike);
+    g.index = index;
+    g.advance = std::lround(static_cast<double>(slot->advance.x) / 64 * k) * 64;
+    g.width = std::max(1, static_cast<int>(std::lround(b.width * k)));
+    g.rows = std::max(1, static_cast<int>(std::lround(b.rows * k)));
+    g.left = static_cast<int>(std::lround(slot->bitmap_left * k));
+    g.top = static_cast<int>(std::lround(slot->bitmap_top * k));
+    g.colour = scaled_colour(b, g.width, g.rows);
+    return true;
 }
 
 Fonts::Size* Fonts::size(FontStyle style, int px) {
@@ -87,13 +220,16 @@ Fonts::Size* Fonts::size(FontStyle style, int px) {
     return (sizes_[key] = std::move(s)).get();
 }
 
-const Fonts::Glyph& Fonts::glyph(Size& s, char32_t code) {
+const Fonts::Glyph& Fonts::glyph(Size& s, int px, char32_t code) {
     auto it = s.glyphs.find(code);
     if (it != s.glyphs.end()) return it->second;
     Glyph g;
     FT_Face ft = s.face->face;
-    // A character the font lacks draws as its missing-glyph box.
+    // A character the font lacks is drawn from the emoji face, or else as the font's
+    // missing-glyph box.
     g.index = FT_Get_Char_Index(ft, code);
+    if (g.index == 0 && emoji_glyph(px, code, g))
+        return s.glyphs.emplace(code, std::move(g)).first->second;
     if (FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
         FT_GlyphSlot slot = ft->glyph;
         g.advance = slot->advance.x;
@@ -128,7 +264,7 @@ int Fonts::place(Size& s, int px, std::string_view line, std::vector<Placed>& ou
     while (pos < line.size()) {
         const int x = static_cast<int>((pen + 32) >> 6);
         if (x > reach || out.size() == LineInk::kMostGlyphs) break;
-        const Glyph& g = glyph(s, decode_character(line, pos));
+        const Glyph& g = glyph(s, px, decode_character(line, pos));
         out.push_back({&g, x});
         if (g.width > 0) {
             left = std::min(left, x + g.left);
@@ -178,6 +314,52 @@ LineLayout Fonts::lay_out(std::string_view line, const TextStyle& style) {
     return out;
 }
 
+LineFit Fonts::fit(std::string_view line, const TextStyle& style, float max_width) {
+    const int px = pixel_size(style);
+    Size* s = size(style.font, px);
+    if (!s || line.empty()) return {line.size(), 0, false};
+    if (s->glyphs.size() > kMaxGlyphs) s->glyphs.clear();
+    FT_Activate_Size(s->size);
+    // Widths in whole pixels, as place() makes them; a start fits when it is no wider than this.
+    const double limit = static_cast<double>(max_width) * scale_ + 1e-3;
+    const Glyph& dots = glyph(*s, px, 0x2026);
+    const int64_t reach = int64_t{LineInk::kWidest} + int64_t{LineInk::kReach} * px;
+    // The pen and the ink's extent after the characters placed so far, as place() keeps them.
+    FT_Pos pen = 0;
+    int left = 0, right = 0;
+    size_t pos = 0, count = 0;
+    LineFit best{0, 0, false};  // the widest start found so far that fits with the ellipsis
+    for (;;) {
+        const int x = static_cast<int>((pen + 32) >> 6);
+        const int whole = std::max(right, x) - left;
+        if (whole > limit) break;  // no longer start fits, with the ellipsis or without
+        if (pos == line.size()) {
+            glyphs_placed_ += count;
+            return {line.size(), static_cast<float>(whole) / scale_, false};
+        }
+        // This start with the ellipsis after it, placed as place() would place the two.
+        if (count + 1 < LineInk::kMostGlyphs) {
+            int l = left, r = right;
+            if (dots.width > 0) {
+                l = std::min(l, x + dots.left);
+                r = std::max(r, x + dots.left + dots.width);
+            }
+            r = std::max(r, static_cast<int>((pen + dots.advance + 32) >> 6));
+            if (r - l <= limit) best = {pos, static_cast<float>(r - l) / scale_, true};
+        }
+        if (x > reach || count == LineInk::kMostGlyphs) break;
+        const Glyph& g = glyph(*s, px, decode_character(line, pos));
+        ++count;
+        if (g.width > 0) {
+            left = std::min(left, x + g.left);
+            right = std::max(right, x + g.left + g.width);
+        }
+        pen += g.advance;
+    }
+    glyphs_placed_ += count;
+    return best;
+}
+
 float Fonts::line_height(const TextStyle& style) {
     Size* s = size(style.font, pixel_size(style));
     if (!s) return style.size * 1.2f;
@@ -207,6 +389,16 @@ bool Fonts::draw(const std::string& line, FontStyle style, int px, LineInk& out)
     for (const auto& p : placed_) {
         const Glyph& g = *p.glyph;
         const int x0 = p.x + g.left, y0 = out.baseline - g.top;
+        if (!g.colour.empty()) {
+            if (out.colour.empty()) out.colour.assign(out.coverage.size(), 0);
+            for (int y = std::max(0, -y0); y < g.rows && y0 + y < out.height; ++y) {
+                const uint32_t* src = g.colour.data() + static_cast<ptrdiff_t>(y) * g.width;
+                uint32_t* dst = out.colour.data() + static_cast<ptrdiff_t>(y0 + y) * out.width;
+                for (int x = std::max(0, -x0); x < g.width && x0 + x < out.width; ++x)
+                    dst[x0 + x] = over(src[x], dst[x0 + x]);
+            }
+            continue;
+        }
         for (int y = std::max(0, -y0); y < g.rows && y0 + y < out.height; ++y) {
             const uint8_t* src = g.coverage.data() + static_cast<ptrdiff_t>(y) * g.width;
             uint8_t* dst = out.coverage.data() + static_cast<ptrdiff_t>(y0 + y) * out.width;

@@ -1,7 +1,8 @@
 // Fonts from the resources (DejaVu), drawn with FreeType: each face opened once, at the first text
-// that needs it, with one hinted size per pixel size and its glyphs kept. Text is measured at the
-// device's own scale, and measured and drawn by the same layout, so what is measured is what is
-// drawn.
+// that needs it, with one hinted size per pixel size and its glyphs kept. A character DejaVu lacks
+// is drawn from the system's colour emoji face when it has it (its colour bitmaps of one size,
+// scaled to the line's), else as DejaVu's missing-glyph box. Text is measured at the device's own
+// scale, and measured and drawn by the same layout, so what is measured is what is drawn.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,8 @@ namespace platform {
 // One line of text as ink: a byte a pixel from 0 (none) to 255 (covered), `width` bytes a row,
 // `height` rows, the baseline `baseline` rows from the top. The line's own box starts `above` rows
 // down and ends `below` rows over the bottom: ink that rises over it or falls under it grows the
-// picture instead of being cut.
+// picture instead of being cut. Colour glyphs (emoji) are in `colour`, premultiplied 0xAARRGGBB
+// words of the same size, laid over the ink; it is empty when the line has none.
 struct LineInk {
     // Ink is drawn at most this wide: wider than any screen, and a label of megabytes read from a
     // damaged file would otherwise ask for gigabytes. A line cut there keeps its start.
@@ -39,11 +41,18 @@ struct LineInk {
     int width = 0, height = 0, baseline = 0, above = 0, below = 0;
     int line_width = 0;  // the whole line's, which is `width` unless the ink was cut
     std::vector<uint8_t> coverage;
+    std::vector<uint32_t> colour;
 };
+
+// Where Debian's fonts-noto-color-emoji puts its face.
+inline constexpr const char* kSystemEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
 class Fonts final : public TextMeasurer {
   public:
-    Fonts(const std::filesystem::path& resources, float pixels_per_unit);
+    // The emoji face is optional: when its file is missing or cannot be read, characters only it
+    // has draw as DejaVu's missing-glyph box, and nothing else changes.
+    Fonts(const std::filesystem::path& resources, float pixels_per_unit,
+          std::filesystem::path emoji = kSystemEmojiFont);
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
@@ -59,6 +68,8 @@ class Fonts final : public TextMeasurer {
     float line_width(const std::string& line, const TextStyle& style) override;
     float line_height(const TextStyle& style) override;
     LineLayout lay_out(std::string_view line, const TextStyle& style) override;
+    // In one pass over the line, placed as it is drawn, and only as far as the width reaches.
+    LineFit fit(std::string_view line, const TextStyle& style, float max_width) override;
 
     // The line drawn at a pixel size, as wide as it measures and (but for ink beyond it) one line
     // high; false (and no ink) when the font cannot be read or the line is empty.
@@ -74,12 +85,14 @@ class Fonts final : public TextMeasurer {
         long advance = 0;  // 1/64 pixel
         int left = 0, top = 0, width = 0, rows = 0;
         std::vector<uint8_t> coverage;
+        std::vector<uint32_t> colour;  // a colour glyph's pixels (premultiplied), else empty
     };
     struct Face {
         std::filesystem::path file;
         FT_FaceRec_* face = nullptr;
         bool opened = false;
         std::string error;
+        float strike = 0;  // a bitmap face's pixels per em at its one size
     };
     struct Size {
         Face* face = nullptr;
@@ -95,7 +108,11 @@ class Fonts final : public TextMeasurer {
     std::filesystem::path find(const std::filesystem::path& resources, const char* file);
     Face* face(FontStyle style);
     Size* size(FontStyle style, int pixel_size);
-    const Glyph& glyph(Size& s, char32_t code);
+    const Glyph& glyph(Size& s, int pixel_size, char32_t code);
+    // The colour emoji face, opened at the first character DejaVu lacks; null when it cannot be.
+    Face* emoji();
+    // The colour glyph of the emoji face at the pixel size, when it has the character.
+    bool emoji_glyph(int pixel_size, char32_t code, Glyph& out);
     // Where each glyph of the line goes (at the sum of the hinted advances before it, without
     // kerning, as the texts were always laid out) and the line's width in pixels; every glyph's
     // ink lies between 0 and the width. Only the line's start that can be drawn is placed (see
@@ -106,7 +123,7 @@ class Fonts final : public TextMeasurer {
     std::vector<std::string> missing_;
     float scale_;
     FT_LibraryRec_* library_ = nullptr;
-    Face regular_, bold_;
+    Face regular_, bold_, emoji_;
     std::map<std::pair<int, int>, std::unique_ptr<Size>> sizes_;
     std::vector<Placed> placed_;
     uint64_t glyphs_placed_ = 0;

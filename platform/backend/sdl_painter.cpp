@@ -36,6 +36,21 @@ uint32_t pack(Color c) {
     return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
 }
 
+// A colour glyph's premultiplied pixel, faded by the text colour's alpha, laid over the text's
+// ink of alpha `ink` in that colour: a pixel of straight alpha, as the texture blends.
+uint32_t colour_over(uint32_t glyph, Color text, uint32_t ink) {
+    auto faded = [&](int shift) { return (((glyph >> shift) & 0xFF) * text.a + 127) / 255; };
+    const uint32_t keep = 255 - faded(24);
+    const uint32_t a = faded(24) + (ink * keep + 127) / 255;
+    if (a == 0) return 0;
+    auto straight = [&](int shift, uint32_t base) {
+        const uint32_t premultiplied = faded(shift) + (base * ink * keep + 32512) / 65025;
+        return std::min<uint32_t>(255, (premultiplied * 255 + a / 2) / a);
+    };
+    return (a << 24) | (straight(16, text.r) << 16) | (straight(8, text.g) << 8) |
+           straight(0, text.b);
+}
+
 // Every pixel of the ARGB rows has full alpha.
 bool all_opaque(const void* pixels, int w, int h, int pitch) {
     for (int y = 0; y < h; ++y) {
@@ -312,7 +327,8 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
             void* pixels = nullptr;
             int pitch = 0;
             if (c.texture && SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) == 0) {
-                // The style's colour everywhere, its alpha scaled by how much ink covers a pixel.
+                // The style's colour everywhere, its alpha scaled by how much ink covers a pixel;
+                // colour glyphs laid over it, as faded as the style's colour is.
                 const uint32_t rgb = (uint32_t{style.color.r} << 16) |
                                      (uint32_t{style.color.g} << 8) | style.color.b;
                 for (int y = 0; y < ink.height; ++y) {
@@ -320,9 +336,14 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
                                                             static_cast<ptrdiff_t>(y) * pitch);
                     const uint8_t* cover =
                         ink.coverage.data() + static_cast<ptrdiff_t>(y) * ink.width;
+                    const uint32_t* colour =
+                        ink.colour.empty()
+                            ? nullptr
+                            : ink.colour.data() + static_cast<ptrdiff_t>(y) * ink.width;
                     for (int x = 0; x < ink.width; ++x) {
                         const uint32_t a = (uint32_t{cover[x]} * style.color.a + 127) / 255;
-                        row[x] = (a << 24) | rgb;
+                        row[x] = colour && colour[x] != 0 ? colour_over(colour[x], style.color, a)
+                                                          : (a << 24) | rgb;
                     }
                 }
                 SDL_UnlockTexture(c.texture);

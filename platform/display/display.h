@@ -39,6 +39,11 @@ class Display {
                                    float wrap_width = 0) const {
         return make_text(std::move(text), style, wrap_width, false);
     }
+    // A text whose lines wider than max_width are drawn cut, ended by an ellipsis, within it.
+    std::shared_ptr<Text> new_fitted_text(std::string text, const TextStyle& style,
+                                          float max_width) const {
+        return std::make_shared<Text>(std::move(text), style, 0, false, measurer_, max_width);
+    }
     std::shared_ptr<Text> new_embossed_text(std::string text, const TextStyle& style) const {
         return make_text(std::move(text), style, 0, true);
     }

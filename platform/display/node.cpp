@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/utf8.h"
+
 namespace platform {
 
 void Node::remove_from_parent() {
@@ -93,10 +95,11 @@ void GradientRect::draw(Painter& painter, const Transform& world) const {
 }
 
 Text::Text(std::string text, TextStyle style, float wrap_width, bool embossed,
-           TextMeasurer& measurer)
+           TextMeasurer& measurer, float fit_width)
     : text_(std::move(text)),
       style_(style),
       wrap_width_(wrap_width),
+      fit_width_(fit_width),
       embossed_(embossed),
       measurer_(measurer) {
     layout();
@@ -125,6 +128,15 @@ void Text::layout() {
     // Each line keeps only the start that is laid out: a label of megabytes (a damaged database)
     // is neither measured nor drawn past what any screen shows. text_ stays whole.
     auto add = [&](std::string_view line) {
+        if (fit_width_ > 0) {
+            // Fitting places only as much of the line as its box holds.
+            const LineFit fitted = measurer_.fit(line, style_, fit_width_);
+            std::string kept(line.substr(0, fitted.bytes));
+            if (fitted.ellipsis) kept += kEllipsis;
+            widest = std::max(widest, fitted.width);
+            lines_.push_back({std::move(kept), fitted.width});
+            return;
+        }
         const LineLayout laid = measurer_.lay_out(line, style_);
         widest = std::max(widest, laid.width);
         lines_.push_back({std::string(line.substr(0, laid.bytes)), laid.width});
@@ -149,6 +161,13 @@ void Text::layout() {
     height = line_height_ * static_cast<float>(std::max<size_t>(1, lines_.size()));
 }
 
+std::vector<std::string> Text::drawn_lines() const {
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    for (const auto& line : lines_) out.push_back(line.text);
+    return out;
+}
+
 void Text::draw(Painter& painter, const Transform& world) const {
     Rect box = local_bounds();
     float top = box.y;
@@ -169,6 +188,34 @@ void Text::draw(Painter& painter, const Transform& world) const {
         painter.text_line(line.text, style_, r, world.alpha);
         top += line_height_;
     }
+}
+
+LineFit TextMeasurer::fit(std::string_view line, const TextStyle& style, float max_width) {
+    const LineLayout whole = lay_out(line, style);
+    if (whole.bytes == line.size() && whole.width <= max_width)
+        return {line.size(), whole.width, false};
+    // The characters' boundaries of the start that is laid out, and the widest start of them
+    // that fits with the ellipsis.
+    std::vector<size_t> bounds{0};
+    for (size_t pos = 0; pos < whole.bytes;) {
+        decode_character(line, pos);
+        bounds.push_back(std::min(pos, whole.bytes));
+    }
+    auto with_ellipsis = [&](size_t bytes) {
+        std::string start(line.substr(0, bytes));
+        start += kEllipsis;
+        return lay_out(start, style).width;
+    };
+    if (with_ellipsis(0) > max_width) return {0, 0, false};
+    size_t fits = 0, fails = bounds.size();  // indices into bounds
+    while (fails - fits > 1) {
+        const size_t mid = fits + (fails - fits) / 2;
+        if (with_ellipsis(bounds[mid]) <= max_width)
+            fits = mid;
+        else
+            fails = mid;
+    }
+    return {bounds[fits], with_ellipsis(bounds[fits]), true};
 }
 
 std::vector<std::string> wrap_text(const std::string& text, const TextStyle& style, float max_width,

@@ -152,10 +152,13 @@ class GradientRect : public Node {
 // A text in one style, broken into lines no wider than its wrap width (0: only at line breaks) and
 // sized to them. Its content may change after it is made: set_text measures and wraps it again,
 // keeping its position and anchor (a centred clock stays centred), and it draws the new content.
+// With a fitting width (> 0), a line wider than it is drawn cut at a character's boundary and
+// ended by an ellipsis, the two together no wider than it, and the text is as wide as its widest
+// line drawn; text_value stays the whole text.
 class Text : public Node {
   public:
-    Text(std::string text, TextStyle style, float wrap_width, bool embossed,
-         TextMeasurer& measurer);
+    Text(std::string text, TextStyle style, float wrap_width, bool embossed, TextMeasurer& measurer,
+         float fit_width = 0);
     std::string_view type() const override { return embossed_ ? "embossed-text" : "text"; }
     std::optional<std::string> text_value() const override { return text_; }
     void draw(Painter& painter, const Transform& world) const override;
@@ -165,6 +168,9 @@ class Text : public Node {
 
     // New content, measured and wrapped as when the text was made. Returns true when it changed.
     bool set_text(std::string text);
+    float fit_width() const { return fit_width_; }
+    // The lines as they are drawn (cut and ended by the ellipsis where they do not fit).
+    std::vector<std::string> drawn_lines() const;
 
   private:
     struct Line {
@@ -176,6 +182,7 @@ class Text : public Node {
     std::string text_;
     TextStyle style_;
     float wrap_width_;
+    float fit_width_;
     bool embossed_;
     TextMeasurer& measurer_;
     std::vector<Line> lines_;

@@ -76,6 +76,19 @@ struct LineLayout {
     size_t bytes = 0;
 };
 
+// The ellipsis that ends a line cut to fit its box.
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+// How a line fits a width: whole (`bytes` is the line's size and `width` its own), or cut after
+// `bytes` bytes, at a character's boundary, and ended by kEllipsis, the two laid out together
+// `width` wide and no wider than asked. A width too narrow for the ellipsis alone keeps nothing:
+// no bytes, no ellipsis, 0 wide.
+struct LineFit {
+    size_t bytes = 0;
+    float width = 0;
+    bool ellipsis = false;
+};
+
 // Measures text in content units; the display needs it to size text objects when they are made.
 class TextMeasurer {
   public:
@@ -86,6 +99,10 @@ class TextMeasurer {
     virtual LineLayout lay_out(std::string_view line, const TextStyle& style) {
         return {line_width(std::string(line), style), line.size()};
     }
+    // The line fitted into max_width. By default the longest start found by halving whose
+    // measure with the ellipsis fits (widths grow with the line); a measurer that places glyphs
+    // one by one can do it in one pass.
+    virtual LineFit fit(std::string_view line, const TextStyle& style, float max_width);
 };
 
 // Splits text into lines no wider than max_width (0: only at line breaks), breaking between words.

@@ -208,6 +208,125 @@ TEST_F(ShippedFonts, ATextOfMegabytesIsLaidOutAndDrawnOnlyAsFarAsAnyScreenShows)
     EXPECT_EQ(short_painter.lines, (std::vector<std::string>{"Mattina", "Sera"}));
 }
 
+// The character boundaries of a text, as the fonts read it (a byte that is not UTF-8 is one).
+std::vector<size_t> boundaries(std::string_view text) {
+    std::vector<size_t> out{0};
+    for (size_t pos = 0; pos < text.size();) {
+        decode_character(text, pos);
+        out.push_back(pos);
+    }
+    return out;
+}
+
+// A text that does not fit its width is drawn cut at a character's boundary and ended by the
+// ellipsis, the two no wider than the width and the longest start that is so; one that fits
+// (exactly, too) is drawn whole; the text itself stays whole.
+TEST_F(ShippedFonts, ATextWiderThanItsFittingWidthEndsInAnEllipsisInsideIt) {
+    Display display(DisplayMetrics{}, fonts);
+    const std::string pill = "\xF0\x9F\x92\x8A";
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;  // 0: exactly the text's own width; < 0: that less its last character's
+        bool cut;
+    };
+    const Case cases[] = {
+        {"ASCII, too long", "  Fluticasone propionato 250 microgrammi", 150, true},
+        {"accents, too long", "  Perché è così è già là, più o meno", 120, true},
+        {"accents at the cut", "èèèèèèèèèèèèèèèèèèèèèèèèèèèèèè", 101, true},
+        {"emoji, too long", "  Montelukast " + pill + pill + pill + pill + pill + pill, 150, true},
+        {"4-byte characters only", pill + pill + pill + pill + pill + pill + pill + pill, 61, true},
+        {"a byte that is not UTF-8", "Terapia \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 90, true},
+        {"short, fits", "Sera", 200, false},
+        {"exactly fitting, ASCII", "  Salbutamolo spray", 0, false},
+        {"exactly fitting, emoji", "Montelukast " + pill, 0, false},
+        {"exactly fitting, accents", "Città di Forlì", 0, false},
+        {"one character too long, ASCII", "  Salbutamolo spray", -1, true},
+        {"one character too long, emoji", "Montelukast " + pill, -1, true},
+        {"one character too long, accents", "Città di Forlì", -1, true},
+        {"narrower than the ellipsis", "Mattina", 2, true},
+    };
+    for (auto font : {FontStyle::Regular, FontStyle::Bold})
+        for (float size : {14.f, 20.f})
+            for (const auto& c : cases) {
+                const auto style = style_of(font, size);
+                const auto bounds = boundaries(c.text);
+                float width = c.width;
+                if (c.width <= 0) {
+                    const size_t end = c.width < 0 ? bounds[bounds.size() - 2] : c.text.size();
+                    width = fonts.line_width(c.text.substr(0, end), style);
+                }
+                const std::string what = std::string(c.what) + " at " + std::to_string(size);
+                auto text = display.new_fitted_text(c.text, style, width);
+                EXPECT_EQ(text->text_value(), c.text) << what;
+                LinePainter painter;
+                text->draw(painter, Transform{});
+                ASSERT_EQ(painter.lines.size(), 1u) << what;
+                const std::string& drawn = painter.lines[0];
+                // What is drawn is what is measured, and it lies inside the width.
+                EXPECT_FLOAT_EQ(painter.boxes[0].w, fonts.line_width(drawn, style)) << what;
+                EXPECT_LE(fonts.line_width(drawn, style), width) << what;
+                EXPECT_LE(text->width, width) << what;
+                if (!c.cut) {
+                    EXPECT_EQ(drawn, c.text) << what;
+                    continue;
+                }
+                if (width < fonts.line_width(std::string(kEllipsis), style)) {
+                    EXPECT_EQ(drawn, "") << what;
+                    continue;
+                }
+                ASSERT_GE(drawn.size(), kEllipsis.size()) << what;
+                ASSERT_EQ(drawn.substr(drawn.size() - kEllipsis.size()), kEllipsis) << what;
+                const std::string start = drawn.substr(0, drawn.size() - kEllipsis.size());
+                EXPECT_LT(start.size(), c.text.size()) << what;
+                EXPECT_EQ(c.text.compare(0, start.size(), start), 0) << what;
+                const auto at = std::find(bounds.begin(), bounds.end(), start.size());
+                ASSERT_NE(at, bounds.end()) << what << ": cut inside a character";
+                // One character more would not fit.
+                const std::string longer =
+                    c.text.substr(0, *std::next(at)) + std::string(kEllipsis);
+                EXPECT_GT(fonts.line_width(longer, style), width) << what;
+            }
+}
+
+// The fonts fit a line in one pass over it; the way any measurer can (halving, measuring each
+// start with the ellipsis) finds the same start and width.
+TEST_F(ShippedFonts, FittingInOnePassAgreesWithMeasuringEachStart) {
+    const std::string lines[] = {
+        "  Fluticasone propionato 250 microgrammi, due puff",
+        "jolly jumps",  // a first glyph whose ink starts left of the pen
+        "Città di Forlì-Cesena: perché è così",
+        "Terapia \xF0\x9F\x98\x80\xF0\x9F\x92\x8A del mattino",
+        "a\xFF\xFE b",
+    };
+    for (const auto& line : lines)
+        for (float size : {11.f, 16.f, 20.f})
+            for (float width = 0; width < 330; width += 7.5f) {
+                const auto style = style_of(FontStyle::Bold, size);
+                const LineFit fast = fonts.fit(line, style, width);
+                const LineFit each = fonts.TextMeasurer::fit(line, style, width);
+                EXPECT_EQ(fast.bytes, each.bytes) << line << " " << size << " " << width;
+                EXPECT_EQ(fast.ellipsis, each.ellipsis) << line << " " << size << " " << width;
+                EXPECT_FLOAT_EQ(fast.width, each.width) << line << " " << size << " " << width;
+            }
+}
+
+// Fitting a label of megabytes places only what its box holds.
+TEST_F(ShippedFonts, FittingALabelOfMegabytesPlacesOnlyItsStart) {
+    Display display(DisplayMetrics{}, fonts);
+    const TextStyle style = style_of(FontStyle::Bold, 20);
+    const std::string label = "  " + std::string(5'000'000, 'M');
+    const uint64_t before = fonts.glyphs_placed();
+    auto text = display.new_fitted_text(label, style, 264);
+    EXPECT_LT(fonts.glyphs_placed() - before, 100u);
+    EXPECT_EQ(text->text_value(), label);
+    ASSERT_EQ(text->drawn_lines().size(), 1u);
+    const std::string drawn = text->drawn_lines()[0];
+    EXPECT_LT(drawn.size(), 40u);
+    EXPECT_EQ(drawn.substr(drawn.size() - kEllipsis.size()), kEllipsis);
+    EXPECT_LE(text->width, 264);
+}
+
 TEST_F(ShippedFonts, WidthsGrowWithTheTextAndTheSize) {
     const auto body = style_of(FontStyle::Regular, 14);
     const float one = fonts.line_width("Valuta", body);
