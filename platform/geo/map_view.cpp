@@ -16,7 +16,7 @@ constexpr Color kGrid{120, 170, 190, 110};
 constexpr Color kLand{242, 239, 233, 255};
 constexpr Color kGridOnLand{200, 190, 175, 70};
 constexpr Color kCoast{120, 160, 180, 255};
-constexpr Color kProvinceBorder{200, 190, 185, 255};
+constexpr Color kProvinceBorder{180, 165, 170, 255};
 constexpr Color kRegionBorder{150, 120, 150, 255};
 constexpr Color kHalo{40, 120, 230, 50};
 constexpr Color kRing{255, 255, 255, 255};
@@ -377,9 +377,12 @@ void MapView::paint(PixelBuffer& b) const {
         }
         ras.composite(b, color);
     };
-    strokes(EdgeKind::ProvinceBorder, std::max(1.0, px_per_unit * 0.5), kProvinceBorder);
+    // Borders are hairlines over a country and clear lines in a street view, where one or two
+    // cross the map at most.
+    strokes(EdgeKind::ProvinceBorder, std::max(1.0, px_per_unit * (wide ? 0.5 : 1.5)),
+            kProvinceBorder);
     strokes(EdgeKind::Outline, std::max(1.0, px_per_unit * 0.6), kCoast);
-    strokes(EdgeKind::RegionBorder, std::max(1.0, px_per_unit * 1.0), kRegionBorder);
+    strokes(EdgeKind::RegionBorder, std::max(1.0, px_per_unit * (wide ? 1.0 : 2.5)), kRegionBorder);
     if (!world.empty()) {
         const double w = std::max(1.0, px_per_unit * 0.6), margin = w + 1;
         for (const auto& ring : world) {
