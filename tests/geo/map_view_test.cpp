@@ -13,6 +13,7 @@
 #include "platform/core/event_loop.h"
 #include "platform/core/folders.h"
 #include "platform/display/stage.h"
+#include "platform/geo/map_data.h"
 #include "platform/geo/map_view.h"
 #include "platform/geo/position_services.h"
 
