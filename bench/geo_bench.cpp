@@ -1,11 +1,13 @@
 // Figures of the offline geo services: reading the boundary file into the index (and, first, a
 // file within every bound the loader sets whose provinces each cover the globe, with the peak
 // memory), one reverse geocoding lookup (inside provinces, in the sea near the coast, far away),
-// and painting the map at iPhone pixels (all of Italy, and a street-level view).
-// Usage: geo_bench BOUNDARIES.geojson
+// and painting the map at iPhone pixels (all of Italy, the locator's first centre in California
+// with the world's land, and a street-level view with the names under the user). Usage: geo_bench
+// BOUNDARIES.geojson
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/folders.h"
+#include "platform/geo/map_data.h"
 #include "platform/geo/map_view.h"
 #include "platform/geo/province_data.h"
 #include "platform/geo/reverse_geocoder.h"
@@ -141,13 +144,19 @@ int main(int argc, char** argv) {
     platform::VirtualClock clock{0};
     platform::EventLoop loop{clock};
     platform::Stage stage;
+    // The map's other files lie beside the boundary file, as the build copies them.
+    set_map_data_folder(std::filesystem::path(argv[1]).parent_path());
     GeoDevice device{{argv[1], "Italia", "IT"}, LatLon{45.4642, 9.19}};
     PositionServices services{loop, device};
     MapView map(loop, stage, services, 300, 220);
     Canvas canvas;
-    const MapRegion views[] = {{{42, 12.5}, {11, 11}}, {{45.4642, 9.19}, {0.01, 0.01}}};
-    const char* names[] = {"all of Italy", "a street-level view"};
-    for (int v = 0; v < 2; ++v) {
+    const MapRegion views[] = {{{42, 12.5}, {11, 11}},
+                               {{37.331692, -122.030456}, MapView::kDefaultSpan},
+                               {{45.4642, 9.19}, {0.01, 0.01}}};
+    const char* names[] = {"all of Italy", "the first centre", "a street-level view"};
+    map.request_location(nullptr);
+    loop.run_due();
+    for (int v = 0; v < 3; ++v) {
         std::vector<double> frames;
         for (int i = 0; i < 15; ++i) {
             map.set_region(views[v], false);

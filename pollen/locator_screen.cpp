@@ -13,6 +13,7 @@ namespace {
 constexpr float kBarHeight = 44;
 constexpr appkit::ButtonPlace kLocatorBack{5, 2, 50, 40};
 constexpr float kRetryWidth = 240, kRetryHeight = 40;
+constexpr Color kRetryTop{52, 112, 196, 255}, kRetryBottom{22, 70, 150, 255};
 
 struct Line {
     const char* text;
@@ -50,6 +51,11 @@ void LocatorScreen::build(Group& view) {
         kRetryLabel,
         TextStyle{FontStyle::Regular, 16, Color{255, 255, 255, 255}, TextAlign::Center});
     button2_ = view.add(std::make_shared<TextButton>(label, kRetryWidth, kRetryHeight));
+    // A blue ground under the white label, so it reads as a button on the pale background.
+    auto ground = d.new_rect(kRetryWidth, kRetryHeight, kRetryTop, kRetryBottom);
+    ground->anchor_x = 0.5f;
+    ground->anchor_y = 0.5f;
+    button2_->insert_at(0, ground);
     button2_->id = "aggiorna";
     button2_->x = d.center_x();
     button2_->y = kRetryHiddenY;

@@ -1,5 +1,6 @@
 #include "platform/geo/map_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,11 +16,18 @@ constexpr Color kGrid{120, 170, 190, 110};
 constexpr Color kLand{242, 239, 233, 255};
 constexpr Color kGridOnLand{200, 190, 175, 70};
 constexpr Color kCoast{120, 160, 180, 255};
-constexpr Color kProvinceBorder{200, 190, 185, 255};
+constexpr Color kProvinceBorder{180, 165, 170, 255};
 constexpr Color kRegionBorder{150, 120, 150, 255};
 constexpr Color kHalo{40, 120, 230, 50};
 constexpr Color kRing{255, 255, 255, 255};
 constexpr Color kDot{30, 110, 230, 255};
+constexpr Color kCapital{70, 60, 70, 255};
+constexpr Color kCapitalRing{255, 255, 255, 230};
+constexpr Color kName{50, 45, 55, 255};
+constexpr float kCapitalNameSize = 10, kProvinceNameSize = 12, kRegionNameSize = 11;
+// A line's height for a font size, and the clearance kept around the user's dot.
+constexpr float kLineHeight = 1.25f;
+constexpr double kUserClear = 8;
 
 uint64_t next_key() {
     static uint64_t key = 0;
@@ -34,7 +42,22 @@ double ease(double t) {
     return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
 }
 
+size_t code_points(std::string_view text) {
+    size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
 }  // namespace
+
+float label_width(std::string_view text, const TextStyle& style) {
+    const float em = style.font == FontStyle::Bold ? 0.72f : 0.66f;
+    return static_cast<float>(code_points(text)) * style.size * em;
+}
 
 double grid_step(double span) {
     static const double kSteps[] = {0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001, 0.002,
@@ -56,6 +79,7 @@ MapView::MapView(EventLoop& loop, Stage& stage, PositionServices& services, floa
 }
 
 void MapView::prepare() {
+    map_data_ = map_data();
     data_ = services_.boundaries();
     if (!data_) return;
     for (const auto& prov : data_->provinces().provinces) {
@@ -168,6 +192,76 @@ void MapView::draw(Painter& painter, const Transform& world) const {
     painter.canvas(
         key_, version_, r, [this](PixelBuffer& b) { paint(b); }, world.alpha,
         moving_ ? kMovingPixels : 0);
+    // The names, over the picture and within the map.
+    const auto names = labels();
+    if (names.empty()) return;
+    painter.push_clip(r);
+    for (const auto& l : names)
+        painter.text_line(l.text, l.style,
+                          world.map({l.rect.x - width * anchor_x, l.rect.y - height * anchor_y,
+                                     l.rect.w, l.rect.h}),
+                          world.alpha);
+    painter.pop_clip();
+}
+
+std::vector<MapLabel> MapView::labels() const {
+    std::vector<MapLabel> out;
+    if (width <= 0 || height <= 0) return out;
+    const double span = std::min(360.0, width / camera_.scale * 360);
+    std::vector<Rect> taken;
+    auto line = [&](const std::string& text, FontStyle font, float size, double cx, double top,
+                    bool must_fit) {
+        const TextStyle style{font, size, kName, TextAlign::Center};
+        const float w = label_width(text, style), h = size * kLineHeight;
+        const Rect rect{static_cast<float>(cx) - w / 2, static_cast<float>(top), w, h};
+        if (must_fit &&
+            (rect.x < 0 || rect.y < 0 || rect.right() > width || rect.bottom() > height))
+            return false;
+        for (const auto& t : taken)
+            if (overlaps(t, rect)) return false;
+        taken.push_back(rect);
+        out.push_back({text, style, rect});
+        return true;
+    };
+    std::optional<ViewPoint> user;
+    if (user_) {
+        user = to_view(camera_, width, height, *user_);
+        taken.push_back({static_cast<float>(user->x - kUserClear),
+                         static_cast<float>(user->y - kUserClear), 2 * kUserClear, 2 * kUserClear});
+    }
+    if (span < kWideSpanDeg) {
+        // Under the user's dot: the province and the region it lies in, as the data names them.
+        if (!user || !data_) return out;
+        const int at = data_->province_at(*user_);
+        if (at < 0) return out;
+        const auto& province = data_->provinces().provinces[static_cast<size_t>(at)];
+        const Place* place = map_data_ ? map_data_->place(province.code) : nullptr;
+        const std::string name = place ? place->province : province.code;
+        const double top = user->y + kUserClear + 2;
+        line(name, FontStyle::Bold, kProvinceNameSize, user->x, top, false);
+        line(province.region, FontStyle::Regular, kRegionNameSize, user->x,
+             top + kProvinceNameSize * kLineHeight, false);
+        return out;
+    }
+    if (!map_data_) return out;
+    // The capitals' names where they fit, those nearer the centre first.
+    struct Near {
+        const Place* place;
+        ViewPoint at;
+        double distance;
+    };
+    std::vector<Near> near;
+    for (const auto& p : map_data_->places) {
+        if (!p.capital_at) continue;
+        const ViewPoint v = to_view(camera_, width, height, *p.capital_at);
+        if (v.x < 0 || v.y < 0 || v.x > width || v.y > height) continue;
+        near.push_back({&p, v, std::hypot(v.x - width / 2, v.y - height / 2)});
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    for (const auto& n : near)
+        line(n.place->capital, FontStyle::Regular, kCapitalNameSize, n.at.x, n.at.y + 3, true);
+    return out;
 }
 
 void MapView::paint(PixelBuffer& b) const {
@@ -225,6 +319,34 @@ void MapView::paint(PixelBuffer& b) const {
                          H / 2 + (m.y - cam.center.y) * cam.scale};
     };
 
+    // Wide views draw the world's land too, under Italy's finer provinces; narrow ones only those,
+    // as this coastline is a kilometre off here and there.
+    const bool wide = std::min(360.0, W / cam.scale * 360) >= kWideSpanDeg;
+    struct PlacedRing {
+        const LandRing* ring;
+        double offset;
+    };
+    std::vector<PlacedRing> world;
+    if (wide && map_data_) {
+        for (const auto& ring : map_data_->land) {
+            const double mid = (ring.min_x + ring.max_x) / 2;
+            const double offset = wrap_unit(mid - cam.center.x) - (mid - cam.center.x);
+            if (ring.max_x + offset < cam.center.x - half_w ||
+                ring.min_x + offset > cam.center.x + half_w || ring.max_y < cam.center.y - half_h ||
+                ring.min_y > cam.center.y + half_h)
+                continue;
+            world.push_back({&ring, offset});
+        }
+    }
+    for (const auto& w : world) {
+        ViewPoint a = px(w.ring->points.front(), w.offset);
+        for (size_t i = 1; i < w.ring->points.size(); ++i) {
+            const ViewPoint c = px(w.ring->points[i], w.offset);
+            ras.edge(a.x, a.y, c.x, c.y);
+            a = c;
+        }
+    }
+    if (!world.empty()) ras.composite(b, kLand);
     for (const auto& p : placed) {
         const auto& pts = p.outline->points;
         ViewPoint a = px(pts.front(), p.offset);
@@ -255,9 +377,53 @@ void MapView::paint(PixelBuffer& b) const {
         }
         ras.composite(b, color);
     };
-    strokes(EdgeKind::ProvinceBorder, std::max(1.0, px_per_unit * 0.5), kProvinceBorder);
+    // Borders are hairlines over a country and clear lines in a street view, where one or two
+    // cross the map at most.
+    strokes(EdgeKind::ProvinceBorder, std::max(1.0, px_per_unit * (wide ? 0.5 : 1.5)),
+            kProvinceBorder);
     strokes(EdgeKind::Outline, std::max(1.0, px_per_unit * 0.6), kCoast);
-    strokes(EdgeKind::RegionBorder, std::max(1.0, px_per_unit * 1.0), kRegionBorder);
+    strokes(EdgeKind::RegionBorder, std::max(1.0, px_per_unit * (wide ? 1.0 : 2.5)), kRegionBorder);
+    if (!world.empty()) {
+        const double w = std::max(1.0, px_per_unit * 0.6), margin = w + 1;
+        for (const auto& ring : world) {
+            ViewPoint a = px(ring.ring->points.front(), ring.offset);
+            for (size_t i = 1; i < ring.ring->points.size(); ++i) {
+                const ViewPoint c = px(ring.ring->points[i], ring.offset);
+                if (!((a.x < -margin && c.x < -margin) || (a.y < -margin && c.y < -margin) ||
+                      (a.x > W + margin && c.x > W + margin) ||
+                      (a.y > H + margin && c.y > H + margin)))
+                    ras.stroke(a.x, a.y, c.x, c.y, w);
+                a = c;
+            }
+        }
+        ras.composite(b, kCoast);
+    }
+
+    // The provincial capitals, as dots in a white ring.
+    if (wide && map_data_) {
+        bool any = false;
+        for (const auto& p : map_data_->places) {
+            if (!p.capital_at) continue;
+            const ViewPoint c = to_view(cam, W, H, *p.capital_at);
+            if (c.x < -4 * px_per_unit || c.y < -4 * px_per_unit || c.x > W + 4 * px_per_unit ||
+                c.y > H + 4 * px_per_unit)
+                continue;
+            ras.disc(c.x, c.y, 3.5 * px_per_unit);
+            any = true;
+        }
+        if (any) {
+            ras.composite(b, kCapitalRing);
+            for (const auto& p : map_data_->places) {
+                if (!p.capital_at) continue;
+                const ViewPoint c = to_view(cam, W, H, *p.capital_at);
+                if (c.x < -4 * px_per_unit || c.y < -4 * px_per_unit || c.x > W + 4 * px_per_unit ||
+                    c.y > H + 4 * px_per_unit)
+                    continue;
+                ras.disc(c.x, c.y, 2.3 * px_per_unit);
+            }
+            ras.composite(b, kCapital);
+        }
+    }
 
     // The user's position: a dot in a white ring inside a faint halo.
     if (user_) {

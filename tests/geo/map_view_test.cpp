@@ -1,6 +1,7 @@
-// The map view: what it paints far from the data and over Italy, when it paints again, its
-// animated moves, and the answers of the position services it passes on (later, on the loop, and
-// never to a map that is gone).
+// The map view: what it paints at its first centre (California's coast) and over Italy (land,
+// boundary lines, capitals, the names under the user), when it paints again, its animated moves,
+// the answers of the position services it passes on (later, on the loop, and never to a map that is
+// gone), and the map data's decoders refusing damaged files.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +11,9 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/event_loop.h"
+#include "platform/core/folders.h"
 #include "platform/display/stage.h"
+#include "platform/geo/map_data.h"
 #include "platform/geo/map_view.h"
 #include "platform/geo/position_services.h"
 
@@ -25,8 +28,10 @@ class MemoryPainter final : public platform::Painter {
   public:
     void gradient(const platform::Rect&, Color, Color, float) override {}
     void image(const std::string&, const platform::Rect&, float) override {}
-    void text_line(const std::string&, const platform::TextStyle&, const platform::Rect&,
-                   float) override {}
+    void text_line(const std::string& line, const platform::TextStyle& style,
+                   const platform::Rect& r, float) override {
+        texts.push_back({line, style, r});
+    }
     void push_clip(const platform::Rect&) override {}
     void pop_clip() override {}
     void push_mask(const std::string&, const platform::Rect&, platform::MaskMode) override {}
@@ -53,6 +58,17 @@ class MemoryPainter final : public platform::Painter {
     std::map<uint64_t, Canvas> canvases;
     int paints = 0;
     size_t last_max_pixels = 0;
+    struct Text {
+        std::string line;
+        platform::TextStyle style;
+        platform::Rect rect;
+    };
+    std::vector<Text> texts;
+    const Text* text(const std::string& line) const {
+        for (const auto& t : texts)
+            if (t.line == line) return &t;
+        return nullptr;
+    }
 
     const Canvas& only() const { return canvases.begin()->second; }
     uint32_t at(int x, int y) const {
@@ -68,10 +84,15 @@ class MemoryPainter final : public platform::Painter {
     }
 };
 
+// The map data beside the sources, for every map view of these tests.
+const bool kMapDataFolder = (set_map_data_folder(RESPIRELLO_MAP_DATA), true);
+
 constexpr Color kSea{170, 211, 223, 255};
 constexpr Color kLand{242, 239, 233, 255};
 constexpr Color kRegionBorder{150, 120, 150, 255};
 constexpr Color kDot{30, 110, 230, 255};
+constexpr Color kCapital{70, 60, 70, 255};
+constexpr Color kProvinceBorder{180, 165, 170, 255};
 
 class Map : public ::testing::Test {
   protected:
@@ -101,18 +122,24 @@ class Map : public ::testing::Test {
     MemoryPainter painter;
 };
 
-TEST_F(Map, FarFromTheDataItShowsTheSeaAndAGridAndNoLand) {
+TEST_F(Map, AtTheFirstCentreItShowsCaliforniasCoastLandAndSea) {
     map->set_center({37.331692, -122.030456});
     draw();
     ASSERT_EQ(painter.paints, 1);
     const auto& c = painter.only();
     EXPECT_EQ(c.w, 600);
     EXPECT_EQ(c.h, 440);
-    const size_t sea = painter.count(kSea);
-    EXPECT_GT(sea, c.pixels.size() / 2);
-    EXPECT_LT(sea, c.pixels.size());  // the grid lines are the rest
-    EXPECT_EQ(painter.count(kLand), 0u);
+    EXPECT_GT(painter.count(kSea), 20000u);
+    EXPECT_GT(painter.count(kLand), 20000u);
+    const Camera cam = map->camera();
+    auto pixel = [&](LatLon p) {
+        const ViewPoint v = to_view(cam, 300, 220, p);
+        return painter.at(static_cast<int>(v.x * 2), static_cast<int>(v.y * 2));
+    };
+    EXPECT_EQ(pixel({38.5, -121.5}), 0xFFF2EFE9u);          // Sacramento's valley is land
+    EXPECT_EQ(pixel({36.5, -124.5}), 0xFFAAD3DFu);          // the Pacific is sea
     for (uint32_t p : c.pixels) ASSERT_EQ(p >> 24, 0xFFu);  // every pixel painted, opaque
+    EXPECT_TRUE(painter.texts.empty());                     // no capital of Italy's there
 }
 
 TEST_F(Map, OverItalyItShowsLandSeaAndRegionBorders) {
@@ -121,14 +148,118 @@ TEST_F(Map, OverItalyItShowsLandSeaAndRegionBorders) {
     EXPECT_GT(painter.count(kLand), 20000u);
     EXPECT_GT(painter.count(kSea), 20000u);
     EXPECT_GT(painter.count(kRegionBorder), 200u);
-    // Milan is land, the middle of the Tyrrhenian is sea.
+    // Sardinia's inland is land, the middle of the Tyrrhenian is sea.
     const Camera cam = map->camera();
     auto pixel = [&](LatLon p) {
         const ViewPoint v = to_view(cam, 300, 220, p);
         return painter.at(static_cast<int>(v.x * 2), static_cast<int>(v.y * 2));
     };
-    EXPECT_EQ(pixel({45.4642, 9.19}), 0xFFF2EFE9u);
+    EXPECT_EQ(pixel({40.3, 8.8}), 0xFFF2EFE9u);
     EXPECT_EQ(pixel({39.5, 12.0}), 0xFFAAD3DFu);
+}
+
+TEST_F(Map, WideViewsShowTheCapitalsAsDotsNamedWhereTheNamesFit) {
+    map->set_region({{42.0, 12.5}, {11, 11}}, false);
+    draw();
+    const Camera cam = map->camera();
+    const ViewPoint rome = to_view(cam, 300, 220, {41.89193, 12.51133});
+    EXPECT_EQ(painter.at(static_cast<int>(rome.x * 2), static_cast<int>(rome.y * 2)),
+              0xFF463C46u);  // Rome's dot
+    EXPECT_GT(painter.count(kCapital), 100u);
+    ASSERT_NE(painter.text("Roma"), nullptr);
+    EXPECT_EQ(painter.text("Roma")->rect.x + painter.text("Roma")->rect.w / 2,
+              static_cast<float>(10 + rome.x));  // centred under its dot
+    const platform::Rect view{10, 20, 300, 220};
+    for (size_t i = 0; i < painter.texts.size(); ++i) {
+        const auto& a = painter.texts[i].rect;
+        EXPECT_TRUE(a.x >= view.x && a.y >= view.y && a.right() <= view.right() &&
+                    a.bottom() <= view.bottom())
+            << painter.texts[i].line;
+        for (size_t j = 0; j < i; ++j) {
+            const auto& b = painter.texts[j].rect;
+            EXPECT_FALSE(a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom())
+                << painter.texts[i].line << " over " << painter.texts[j].line;
+        }
+    }
+    // Not every one of the hundred capitals fits at this scale.
+    EXPECT_LT(painter.texts.size(), 60u);
+    EXPECT_GT(painter.texts.size(), 10u);
+}
+
+TEST_F(Map, StreetViewsNameTheProvinceAndTheRegionUnderTheUser) {
+    struct Case {
+        LatLon at;
+        const char* province;
+        const char* region;
+    };
+    const Case cases[] = {
+        {{45.4642, 9.19}, "Milano", "Lombardia"},
+        {{44.4949, 11.3426}, "Bologna", "Emilia-Romagna"},
+        {{40.8518, 14.2681}, "Napoli", "Campania"},
+        {{45.5800, 9.2725}, "Monza e della Brianza", "Lombardia"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.province);
+        device.set_position(c.at);
+        map->request_location(nullptr);
+        loop.run_due();
+        map->set_region({c.at, {0.01, 0.01}}, false);
+        painter.texts.clear();
+        draw();
+        const auto* province = painter.text(c.province);
+        const auto* region = painter.text(c.region);
+        ASSERT_NE(province, nullptr);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(province->style.font, platform::FontStyle::Bold);
+        // Both under the dot at the centre (160, 130), the province first.
+        EXPECT_FLOAT_EQ(province->rect.x + province->rect.w / 2, 160);
+        EXPECT_GT(province->rect.y, 130);
+        EXPECT_GE(region->rect.y, province->rect.bottom());
+        EXPECT_EQ(painter.texts.size(), 2u);
+    }
+}
+
+TEST_F(Map, StreetViewsNameNothingAbroadOrBeforeTheUserIsFound) {
+    map->set_region({{45.4642, 9.19}, {0.01, 0.01}}, false);
+    draw();
+    EXPECT_TRUE(painter.texts.empty());
+    device.set_position(LatLon{47.3769, 8.5417});  // Zurich
+    map->request_location(nullptr);
+    loop.run_due();
+    map->set_region({{47.3769, 8.5417}, {0.01, 0.01}}, false);
+    draw();
+    EXPECT_TRUE(painter.texts.empty());
+}
+
+TEST_F(Map, StreetViewsShowTheProvinceAndRegionBordersWithinView) {
+    // Centred on the middle of an edge of each kind of border of Milan's province.
+    const auto data = services.boundaries();
+    ASSERT_TRUE(data);
+    struct Case {
+        EdgeKind kind;
+        Color color;
+    };
+    for (const Case c : {Case{EdgeKind::ProvinceBorder, kProvinceBorder},
+                         Case{EdgeKind::RegionBorder, kRegionBorder}}) {
+        std::optional<LatLon> corner;
+        for (const auto& prov : data->provinces().provinces) {
+            if (prov.code != "MI") continue;
+            for (const auto& poly : prov.polygons)
+                for (const auto& ring : poly.rings)
+                    for (size_t i = 0; i + 1 < ring.points.size() && !corner; ++i)
+                        if (ring.edges[i] == c.kind)
+                            corner = LatLon{(ring.points[i].lat + ring.points[i + 1].lat) / 2,
+                                            (ring.points[i].lon + ring.points[i + 1].lon) / 2};
+        }
+        ASSERT_TRUE(corner);
+        map->set_region({*corner, {0.01, 0.01}}, false);
+        draw();
+        const ViewPoint v = to_view(map->camera(), 300, 220, *corner);
+        EXPECT_EQ(
+            painter.at(static_cast<int>(v.x * 2), static_cast<int>(v.y * 2)),
+            0xFF000000u | (uint32_t{c.color.r} << 16) | (uint32_t{c.color.g} << 8) | c.color.b);
+        EXPECT_GT(painter.count(c.color), 300u);
+    }
 }
 
 TEST_F(Map, ItPaintsAgainOnlyWhenWhatItShowsChanged) {
@@ -223,7 +354,7 @@ TEST_F(Map, AnswersForAMapThatIsGoneAreDropped) {
     EXPECT_FALSE(loop.animating());
 }
 
-TEST(MapData, WithoutBoundaryDataTheMapStillShowsSeaAndGridAndGeocodingSaysWhy) {
+TEST(MapData, WithoutBoundaryDataTheMapStillShowsTheWorldsLandAndGeocodingSaysWhy) {
     platform::VirtualClock clock{0};
     platform::EventLoop loop{clock};
     platform::Stage stage;
@@ -234,11 +365,101 @@ TEST(MapData, WithoutBoundaryDataTheMapStillShowsSeaAndGridAndGeocodingSaysWhy) 
     MemoryPainter painter;
     map.draw(painter, platform::Transform{});
     EXPECT_GT(painter.count(kSea), 1000u);
-    EXPECT_EQ(painter.count(kLand), 0u);
+    EXPECT_GT(painter.count(kLand), 1000u);  // the world's coastline, without Italy's borders
+    EXPECT_EQ(painter.count(kRegionBorder), 0u);
     std::string error;
     map.nearest_address({45, 9}, [&](const AddressAnswer& a) { error = a.error; });
     loop.run_due();
     EXPECT_NE(error.find("not available"), std::string::npos) << error;
+}
+
+TEST(MapData, TheShippedFilesDecode) {
+    std::string why;
+    const auto land_bytes = platform::read_file(
+        std::string(RESPIRELLO_MAP_DATA) + "/world-land.bin", kMaxLandBytes, &why);
+    ASSERT_TRUE(land_bytes) << why;
+    const auto land = decode_land(*land_bytes, &why);
+    ASSERT_TRUE(land) << why;
+    EXPECT_EQ(land->size(), 1416u);
+    const auto text = platform::read_file(std::string(RESPIRELLO_MAP_DATA) + "/italy-places.tsv",
+                                          kMaxPlacesBytes, &why);
+    ASSERT_TRUE(text) << why;
+    const auto places = decode_places(*text, &why);
+    ASSERT_TRUE(places) << why;
+    EXPECT_EQ(places->size(), 110u);
+    MapData data{{}, *places};
+    ASSERT_NE(data.place("MB"), nullptr);
+    EXPECT_EQ(data.place("MB")->capital, "Monza");
+    EXPECT_FALSE(data.place("OG")->capital_at);  // a former province, no capital
+}
+
+std::string land_file(std::vector<uint32_t> counts, std::vector<int32_t> coords,
+                      uint32_t rings = UINT32_MAX, uint32_t points = UINT32_MAX) {
+    std::string out = "RSPLAND1";
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(rings == UINT32_MAX ? static_cast<uint32_t>(counts.size()) : rings);
+    put(points == UINT32_MAX ? static_cast<uint32_t>(coords.size() / 2) : points);
+    for (uint32_t c : counts) put(c);
+    for (int32_t c : coords) put(static_cast<uint32_t>(c));
+    return out;
+}
+
+TEST(MapData, ADamagedLandFileIsRefusedWholeSayingWhy) {
+    const std::vector<int32_t> square{0, 0, 0, 100000, 100000, 100000, 0, 0};
+    ASSERT_TRUE(decode_land(land_file({4}, square), nullptr));
+    struct Case {
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "not a land file"},
+        {"RSPLAND2" + land_file({4}, square).substr(8), "not a land file"},
+        {land_file({4}, square).substr(0, 40), "its size does not match its counts"},
+        {land_file({4}, square, 1, 5), "its size does not match its counts"},
+        {land_file({3}, {0, 0, 0, 1, 1, 1}), "ring 0 out of shape"},
+        {land_file({4, 4}, square, 2, 4), "ring 1 out of shape"},
+        {land_file({4}, {0, 0, 0, 100000, 9100000, 0, 0, 0}), "point 2 off the globe"},
+        {land_file({4}, square, 30000, 4), "more than 20000 rings"},
+        {std::string(kMaxLandBytes + 1, 'x'), "larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(decode_land(c.bytes, &why)) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+TEST(MapData, ADamagedPlaceFileIsRefusedWholeSayingWhichLine) {
+    ASSERT_TRUE(
+        decode_places("# head\nMI\tMilano\tMilano\t45.46\t9.19\nOG\tOgliastra\t\t\t\n", nullptr));
+    struct Case {
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"MI\tMilano\tMilano\t45.46\n", "line 1: not five fields"},
+        {"MI\tMilano\tMilano\t45.46\t9.19\tx\n", "line 1: not five fields"},
+        {"\nmi\tMilano\tMilano\t45.46\t9.19\n", "line 2: not a province code"},
+        {"MI\t\tMilano\t45.46\t9.19\n", "line 1: a name out of shape"},
+        {"MI\tMil\xff\tMilano\t45.46\t9.19\n", "line 1: a name out of shape"},
+        {"MI\tMilano\tMilano\t95\t9.19\n", "line 1: a capital without a position on the globe"},
+        {"MI\tMilano\tMilano\t45.46\t9.19x\n", "line 1: a capital without a position on the globe"},
+        {"MI\tMilano\t\t45.46\t9.19\n", "line 1: a capital without a position on the globe"},
+        {"MI\tMilano\tMilano\tnan\t9.19\n", "line 1: a capital without a position on the globe"},
+        {std::string(kMaxPlacesBytes + 1, '#'), "larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(decode_places(c.text, &why)) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
+    std::string many;
+    for (size_t i = 0; i <= kMaxPlaces; ++i) many += "AB\tX\t\t\t\n";
+    std::string why;
+    EXPECT_FALSE(decode_places(many, &why));
+    EXPECT_EQ(why, "line 1001: more than 1000 provinces");
 }
 
 }  // namespace

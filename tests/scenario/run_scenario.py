@@ -34,7 +34,8 @@ Lines beginning "#!" in the script say how to prepare and check the run:
                                         the fixture put there
   #! db SQL => TEXT                      after the run: the rows of SQL, "|"-joined, ";" between rows
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
-  #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
+  #! probe FILE X Y black|not-black|#RRGGBB   a pixel of a screenshot the script took (device
+                                        pixels); a colour matches within 8 a channel
   #! exit N                              the app's exit status (default 0)
   #! pollen-server MODE                  the pollen service is tests/fixture/pollen_fixture.py in
                                         that mode ("refused": its port where nothing listens);
@@ -322,6 +323,11 @@ def probe(file, x, y, want):
     from PIL import Image
     with Image.open(file) as img:
         px = img.convert("RGB").getpixel((x, y))
+    if want.startswith("#"):
+        rgb = tuple(int(want[i:i + 2], 16) for i in (1, 3, 5))
+        if len(want) != 7 or max(abs(a - b) for a, b in zip(px, rgb)) > 8:
+            fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))
+        return
     black = max(px) <= 8
     if (want == "black") != black:
         fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))

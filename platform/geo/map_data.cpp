@@ -1,0 +1,182 @@
+#include "platform/geo/map_data.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/folders.h"
+#include "platform/core/utf8.h"
+
+namespace platform::geo {
+
+namespace {
+
+constexpr char kLandMagic[] = "RSPLAND1";
+constexpr size_t kMagicBytes = 8;
+constexpr double kUnits = 100000;
+
+uint32_t u32(std::string_view bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+int32_t i32(std::string_view bytes, size_t at) {
+    const uint32_t u = u32(bytes, at);
+    int32_t v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+std::optional<double> number(std::string_view text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool code_ok(std::string_view code) {
+    if (code.empty() || code.size() > 4) return false;
+    for (char c : code)
+        if (c < 'A' || c > 'Z') return false;
+    return true;
+}
+
+bool name_ok(std::string_view name) {
+    return name.size() <= kMaxPlaceName && valid_utf8(name) &&
+           name.find_first_of(std::string_view("\0\r", 2)) == std::string_view::npos;
+}
+
+std::filesystem::path& folder() {
+    static std::filesystem::path f;
+    return f;
+}
+
+}  // namespace
+
+const Place* MapData::place(std::string_view code) const {
+    for (const auto& p : places)
+        if (p.code == code) return &p;
+    return nullptr;
+}
+
+std::optional<std::vector<LandRing>> decode_land(std::string_view bytes, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<std::vector<LandRing>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (bytes.size() > kMaxLandBytes) return fail("larger than 4 MiB");
+    if (bytes.size() < kMagicBytes + 8 || bytes.substr(0, kMagicBytes) != kLandMagic)
+        return fail("not a land file");
+    const size_t rings = u32(bytes, kMagicBytes), points = u32(bytes, kMagicBytes + 4);
+    if (rings > kMaxLandRings) return fail("more than 20000 rings");
+    if (points > kMaxLandPoints) return fail("more than 500000 points");
+    const size_t counts_at = kMagicBytes + 8, points_at = counts_at + 4 * rings;
+    if (bytes.size() != points_at + 8 * points) return fail("its size does not match its counts");
+    std::vector<LandRing> out(rings);
+    size_t next = 0;
+    for (size_t r = 0; r < rings; ++r) {
+        const size_t n = u32(bytes, counts_at + 4 * r);
+        if (n < 4 || n > points - next) return fail("ring " + std::to_string(r) + " out of shape");
+        auto& ring = out[r];
+        ring.points.reserve(n);
+        for (size_t i = 0; i < n; ++i, ++next) {
+            const double lat = i32(bytes, points_at + 8 * next) / kUnits;
+            const double lon = i32(bytes, points_at + 8 * next + 4) / kUnits;
+            if (!valid({lat, lon})) return fail("point " + std::to_string(next) + " off the globe");
+            const MercatorPoint m = to_mercator({lat, lon});
+            if (i == 0) {
+                ring.min_x = ring.max_x = m.x;
+                ring.min_y = ring.max_y = m.y;
+            }
+            ring.min_x = std::min(ring.min_x, m.x);
+            ring.max_x = std::max(ring.max_x, m.x);
+            ring.min_y = std::min(ring.min_y, m.y);
+            ring.max_y = std::max(ring.max_y, m.y);
+            ring.points.push_back(m);
+        }
+        ring.points.push_back(ring.points.front());
+    }
+    if (next != points) return fail("its rings do not add up to its points");
+    return out;
+}
+
+std::optional<std::vector<Place>> decode_places(std::string_view text, std::string* error) {
+    std::vector<Place> out;
+    size_t line_no = 0;
+    auto fail = [&](const std::string& why) -> std::optional<std::vector<Place>> {
+        if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+        return std::nullopt;
+    };
+    if (text.size() > kMaxPlacesBytes) {
+        if (error) *error = "larger than 64 KiB";
+        return std::nullopt;
+    }
+    while (!text.empty()) {
+        ++line_no;
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.empty() || line.front() == '#') continue;
+        std::string_view fields[5];
+        size_t count = 0;
+        while (count < 5) {
+            const size_t tab = line.find('\t');
+            fields[count++] = line.substr(0, tab);
+            if (tab == std::string_view::npos) {
+                line = {};
+                break;
+            }
+            line.remove_prefix(tab + 1);
+        }
+        if (count != 5 || !line.empty()) return fail("not five fields");
+        if (out.size() == kMaxPlaces) return fail("more than 1000 provinces");
+        if (!code_ok(fields[0])) return fail("not a province code");
+        if (fields[1].empty() || !name_ok(fields[1]) || !name_ok(fields[2]))
+            return fail("a name out of shape");
+        Place p{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), {}};
+        if (!p.capital.empty() || !fields[3].empty() || !fields[4].empty()) {
+            const auto lat = number(fields[3]), lon = number(fields[4]);
+            if (p.capital.empty() || !lat || !lon || !valid({*lat, *lon}))
+                return fail("a capital without a position on the globe");
+            p.capital_at = LatLon{*lat, *lon};
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void set_map_data_folder(std::filesystem::path f) {
+    folder() = std::move(f);
+}
+
+std::shared_ptr<const MapData> map_data() {
+    static std::shared_ptr<const MapData> data = [] {
+        auto d = std::make_shared<MapData>();
+        const std::filesystem::path dir = folder().empty() ? executable_dir() / "geo" : folder();
+        std::string why;
+        if (auto bytes = read_file(dir / "world-land.bin", kMaxLandBytes, &why)) {
+            if (auto land = decode_land(*bytes, &why))
+                d->land = std::move(*land);
+            else
+                std::fprintf(stderr, "(map: world land refused: %s)\n", why.c_str());
+        } else {
+            std::fprintf(stderr, "(map: no world land: %s)\n", why.c_str());
+        }
+        if (auto text = read_file(dir / "italy-places.tsv", kMaxPlacesBytes, &why)) {
+            if (auto places = decode_places(*text, &why))
+                d->places = std::move(*places);
+            else
+                std::fprintf(stderr, "(map: places refused: %s)\n", why.c_str());
+        } else {
+            std::fprintf(stderr, "(map: no places: %s)\n", why.c_str());
+        }
+        return std::shared_ptr<const MapData>(std::move(d));
+    }();
+    return data;
+}
+
+}  // namespace platform::geo
