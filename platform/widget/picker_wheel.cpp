@@ -22,10 +22,13 @@ PickerWheel::PickerWheel(EventLoop& loop, const Clock& clock, const Display& dis
     width = w;
     height = h;
     anchor_x = anchor_y = 0;
+    band_ = add(std::make_shared<Group>());
+    band_->id = "picker-band";
     frame_ = add(std::make_shared<Group>());
     frame_->id = "picker-frame";
     on_touch = [this](const TouchEvent& ev) { return handle(ev); };
     on_tap = [](const TapEvent&) { return true; };
+    layout_band();
 }
 
 PickerWheel::~PickerWheel() = default;
@@ -71,10 +74,37 @@ void PickerWheel::add_column(std::vector<std::string> values, float column_width
     c.scroller.snap = [rh](float offset) { return std::round(offset / rh) * rh; };
     c.scroller.move_to(0);
     columns_.push_back(std::move(column));
+    layout_band();
 }
 
 void PickerWheel::set_mask(const std::string& image) {
     frame_->mask = Mask{image, Rect{0, 0, width, height}, MaskMode::Luminance};
+}
+
+void PickerWheel::set_band(const PickerBand& band) {
+    band_style_ = band;
+    layout_band();
+}
+
+Rect PickerWheel::band_rect() const {
+    const float across = columns_.empty() ? width : columns_.back()->left + columns_.back()->width;
+    return Rect{0, height / 2 - row_height_ / 2, across, row_height_};
+}
+
+void PickerWheel::layout_band() {
+    band_->clear();
+    const Rect r = band_rect();
+    band_->set_top_left(r.x, r.y);
+    auto tint = band_->add(display_.new_rect(r.w, r.h, band_style_.tint));
+    tint->id = "picker-band-tint";
+    tint->set_top_left(0, 0);
+    const float line = std::clamp(band_style_.line_width, 0.f, r.h / 2);
+    if (line <= 0) return;
+    for (const float top : {0.f, r.h - line}) {
+        auto edge = band_->add(display_.new_rect(r.w, line, band_style_.line));
+        edge->id = "picker-band-line";
+        edge->set_top_left(0, top);
+    }
 }
 
 const std::vector<std::string>& PickerWheel::values(size_t column) const {
@@ -112,6 +142,14 @@ bool PickerWheel::moving() const {
     for (const auto& c : columns_)
         if (c->scroller.dragging() || c->scroller.moving()) return true;
     return false;
+}
+
+size_t PickerWheel::landing_index(size_t column, float travel, float velocity) const {
+    if (column >= columns_.size() || columns_[column]->values.empty()) return 0;
+    const Column& c = *columns_[column];
+    const float rest = c.scroller.rest_for(c.scroller.offset() + travel, velocity);
+    const float at = std::round(-rest / row_height_);
+    return static_cast<size_t>(std::clamp(at, 0.f, static_cast<float>(c.values.size() - 1)));
 }
 
 bool PickerWheel::handle(const TouchEvent& ev) {
