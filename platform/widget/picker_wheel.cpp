@@ -86,25 +86,39 @@ void PickerWheel::set_band(const PickerBand& band) {
     layout_band();
 }
 
+// The band's parts are whole device pixels high (at the display's scale), each starting a whole
+// number of pixels below the band's top, so the painter's rounding never leaves a row between
+// two parts or under both: the lines and the tint stay crisp on every device.
+float PickerWheel::device_pixel() const {
+    const float scale = display_.metrics().scale_y;
+    return scale > 0 ? 1 / scale : 1;
+}
+
 Rect PickerWheel::band_rect() const {
+    const float px = device_pixel();
     const float across = columns_.empty() ? width : columns_.back()->left + columns_.back()->width;
-    return Rect{0, height / 2 - row_height_ / 2, across, row_height_};
+    const float high = std::max(1.f, std::round(row_height_ / px)) * px;
+    return Rect{0, height / 2 - high / 2, across, high};
 }
 
 void PickerWheel::layout_band() {
     band_->clear();
     const Rect r = band_rect();
+    const float px = device_pixel();
     band_->set_top_left(r.x, r.y);
-    auto tint = band_->add(display_.new_rect(r.w, r.h, band_style_.tint));
-    tint->id = "picker-band-tint";
-    tint->set_top_left(0, 0);
-    const float line = std::clamp(band_style_.line_width, 0.f, r.h / 2);
-    if (line <= 0) return;
-    for (const float top : {0.f, r.h - line}) {
-        auto edge = band_->add(display_.new_rect(r.w, line, band_style_.line));
-        edge->id = "picker-band-line";
-        edge->set_top_left(0, top);
-    }
+    const float rows = std::round(r.h / px);
+    const float wanted = std::round(std::max(0.f, band_style_.line_width) / px);
+    const float line =
+        std::min(band_style_.line_width > 0 ? std::max(1.f, wanted) : 0.f, std::floor(rows / 2));
+    auto add = [&](const char* name, float top, float pixels, Color c) {
+        if (pixels <= 0) return;
+        auto part = band_->add(display_.new_rect(r.w, pixels * px, c));
+        part->id = name;
+        part->set_top_left(0, top * px);
+    };
+    add("picker-band-line", 0, line, band_style_.line);
+    add("picker-band-tint", line, rows - 2 * line, band_style_.tint);
+    add("picker-band-line", rows - line, line, band_style_.line);
 }
 
 const std::vector<std::string>& PickerWheel::values(size_t column) const {

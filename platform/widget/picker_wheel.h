@@ -27,8 +27,8 @@ namespace platform {
 
 class Display;
 
-// The band at the selected row: a rectangle of tint as high as a row, and along its top and
-// bottom edges, inside it, a line line_width high.
+// The band at the selected row, as high as a row: a line line_width high along its top and its
+// bottom, and the tint between them (each in whole device pixels, a line at least one).
 struct PickerBand {
     Color tint{0, 0, 0, 20};
     Color line{0, 0, 0, 60};
@@ -51,8 +51,8 @@ class PickerWheel : public Group {
     void set_mask(const std::string& image);
     // The band's colours and lines (a default one is drawn until this is called).
     void set_band(const PickerBand& band);
-    // Where the band lies, in the wheel's coordinates: across every column, one row high,
-    // centred on h / 2.
+    // Where the band lies, in the wheel's coordinates: across every column, one row high (to the
+    // nearest device pixel), centred on h / 2.
     Rect band_rect() const;
 
     size_t column_count() const { return columns_.size(); }
@@ -77,6 +77,7 @@ class PickerWheel : public Group {
     struct Column;
     bool handle(const TouchEvent& ev);
     void layout_band();
+    float device_pixel() const;
 
     EventLoop& loop_;
     const Clock& clock_;

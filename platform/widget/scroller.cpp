@@ -85,11 +85,13 @@ float Scroller::estimate_velocity() const {
         return samples_[(next_sample_ + samples_.size() - 1 - back) % samples_.size()];
     };
     const Sample newest = at(0);
-    // The oldest sample within the window; when every one in it came at the newest's time (moves
-    // read together), the one before them, however old.
+    // From the oldest moment within the window, its latest sample (moves read together share a
+    // time, and the last of them is where the finger was then); when every sample in the window
+    // came at the newest's time, from the latest before them, however old.
     size_t base = 0;
     while (base + 1 < sample_count_ && newest.time_ms - at(base + 1).time_ms <= kVelocityWindowMs)
         ++base;
+    while (base > 0 && at(base - 1).time_ms == at(base).time_ms) --base;
     while (base + 1 < sample_count_ && at(base).time_ms >= newest.time_ms) ++base;
     const Sample from = at(base);
     if (from.time_ms >= newest.time_ms) return 0;
