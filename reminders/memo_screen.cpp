@@ -71,6 +71,9 @@ void MemoScreen::build(Group& view) {
     picker_->select(0, kStartHour);
     picker_->select(1, kStartMinute);
     picker_->set_mask("assets/maschera_picker.png");
+    // The row Save stores, marked across both columns in the title bar's blue.
+    picker_->set_band(
+        {Color{kNavy.r, kNavy.g, kNavy.b, 28}, Color{kNavy.r, kNavy.g, kNavy.b, 110}, 1});
 
     // Save and Archive side by side below the wheel.
     const float top = std::max(d.center_y() + 10, kPickerTop + kPickerHeight + 4);

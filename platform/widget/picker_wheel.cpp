@@ -22,10 +22,13 @@ PickerWheel::PickerWheel(EventLoop& loop, const Clock& clock, const Display& dis
     width = w;
     height = h;
     anchor_x = anchor_y = 0;
+    band_ = add(std::make_shared<Group>());
+    band_->id = "picker-band";
     frame_ = add(std::make_shared<Group>());
     frame_->id = "picker-frame";
     on_touch = [this](const TouchEvent& ev) { return handle(ev); };
     on_tap = [](const TapEvent&) { return true; };
+    layout_band();
 }
 
 PickerWheel::~PickerWheel() = default;
@@ -71,10 +74,51 @@ void PickerWheel::add_column(std::vector<std::string> values, float column_width
     c.scroller.snap = [rh](float offset) { return std::round(offset / rh) * rh; };
     c.scroller.move_to(0);
     columns_.push_back(std::move(column));
+    layout_band();
 }
 
 void PickerWheel::set_mask(const std::string& image) {
     frame_->mask = Mask{image, Rect{0, 0, width, height}, MaskMode::Luminance};
+}
+
+void PickerWheel::set_band(const PickerBand& band) {
+    band_style_ = band;
+    layout_band();
+}
+
+// The band's parts are whole device pixels high (at the display's scale), each starting a whole
+// number of pixels below the band's top, so the painter's rounding never leaves a row between
+// two parts or under both: the lines and the tint stay crisp on every device.
+float PickerWheel::device_pixel() const {
+    const float scale = display_.metrics().scale_y;
+    return scale > 0 ? 1 / scale : 1;
+}
+
+Rect PickerWheel::band_rect() const {
+    const float px = device_pixel();
+    const float across = columns_.empty() ? width : columns_.back()->left + columns_.back()->width;
+    const float high = std::max(1.f, std::round(row_height_ / px)) * px;
+    return Rect{0, height / 2 - high / 2, across, high};
+}
+
+void PickerWheel::layout_band() {
+    band_->clear();
+    const Rect r = band_rect();
+    const float px = device_pixel();
+    band_->set_top_left(r.x, r.y);
+    const float rows = std::round(r.h / px);
+    const float wanted = std::round(std::max(0.f, band_style_.line_width) / px);
+    const float line =
+        std::min(band_style_.line_width > 0 ? std::max(1.f, wanted) : 0.f, std::floor(rows / 2));
+    auto add = [&](const char* name, float top, float pixels, Color c) {
+        if (pixels <= 0) return;
+        auto part = band_->add(display_.new_rect(r.w, pixels * px, c));
+        part->id = name;
+        part->set_top_left(0, top * px);
+    };
+    add("picker-band-line", 0, line, band_style_.line);
+    add("picker-band-tint", line, rows - 2 * line, band_style_.tint);
+    add("picker-band-line", rows - line, line, band_style_.line);
 }
 
 const std::vector<std::string>& PickerWheel::values(size_t column) const {
@@ -112,6 +156,14 @@ bool PickerWheel::moving() const {
     for (const auto& c : columns_)
         if (c->scroller.dragging() || c->scroller.moving()) return true;
     return false;
+}
+
+size_t PickerWheel::landing_index(size_t column, float travel, float velocity) const {
+    if (column >= columns_.size() || columns_[column]->values.empty()) return 0;
+    const Column& c = *columns_[column];
+    const float rest = c.scroller.rest_for(c.scroller.offset() + travel, velocity);
+    const float at = std::round(-rest / row_height_);
+    return static_cast<size_t>(std::clamp(at, 0.f, static_cast<float>(c.values.size() - 1)));
 }
 
 bool PickerWheel::handle(const TouchEvent& ev) {

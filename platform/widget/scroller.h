@@ -16,10 +16,18 @@
 //     // touches: press(ev.start_y, ev.time_ms), drag(ev.y, ev.time_ms), release(ev.time_ms)
 //     // or cancel()
 //
+// A flick's speed is the finger's over its last moments (kVelocityWindowMs), not over its last
+// move alone, so moves that arrive together (a batch of input read at once) still fling. A fling
+// slows down as friction does (its speed decays exponentially, kFrictionPerFrame every 16 ms) until
+// it is slow enough to stop; its path is a function of time, not of the frames that sample it, so
+// where it ends is known at release (rest_for). With a snap it ends right on the snapped place;
+// without one wherever friction stops it; a limit in its way stops it there.
+//
 // A Scroller runs its fling on the loop's animation frames and must outlive none of them: it
 // stops them when destroyed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,8 +59,8 @@ class Scroller {
     // A limit stopped the content during a drag or a fling; told once until the content leaves it.
     std::function<void(ScrollLimit)> on_limit;
     // Where content at rest should stand instead of offset (the rows of a picker); without it the
-    // content rests wherever it stops. Asked when the finger lifts without a flick and when a
-    // flick ends; the content then glides there.
+    // content rests wherever it stops. Asked when the finger lifts without a flick (the content
+    // then glides there) and when a flick starts (it then ends there).
     std::function<float(float offset)> snap;
 
     float offset() const { return offset_; }
@@ -71,14 +79,26 @@ class Scroller {
     bool dragging() const { return dragging_; }
     // A fling or a snap is moving the content.
     bool moving() const { return running_ != 0 && running_ == motion_; }
-    // The finger's speed at the last drag, in content units per ms.
+    // The finger's speed over its last moments, in content units per ms.
     float velocity() const { return velocity_; }
+    // Where content released at offset with velocity (units/ms) comes to rest: the end of its
+    // fling (or offset, too slow to fling), within the limits, then snapped.
+    float rest_for(float offset, float velocity) const;
 
     static constexpr float kFlingMin = 0.05f;  // units/ms below which a release does not fling
     static constexpr int64_t kRestMs = 60;     // a finger still this long before lifting: no fling
+    static constexpr int64_t kVelocityWindowMs = 100;  // the finger's speed is taken over this
+    static constexpr float kFrictionPerFrame = 0.95f;  // a fling keeps this much speed each 16 ms
+    static constexpr float kFlingStop = 0.02f;         // units/ms at which a fling has stopped
 
   private:
+    struct Sample {
+        int64_t time_ms = 0;
+        float position = 0;
+    };
     ScrollRange limits() const;
+    void record(float position, int64_t time_ms);
+    float estimate_velocity() const;
     // Moves to offset within the limits; true when a limit stopped it.
     bool place(float offset, bool report_limit);
     void fling(float velocity);
@@ -91,8 +111,12 @@ class Scroller {
     float offset_ = 0;
     float press_offset_ = 0;
     float press_at_ = 0;
-    float last_position_ = 0;
-    int64_t last_time_ = 0;
+    // The finger's latest positions, oldest first from samples_[next_sample_] when full.
+    std::array<Sample, 64> samples_{};
+    size_t sample_count_ = 0;
+    size_t next_sample_ = 0;
+    int64_t last_time_ = 0;    // the latest move
+    int64_t last_motion_ = 0;  // the latest move that changed the position
     float velocity_ = 0;
     bool dragging_ = false;
     bool limit_reported_ = false;

@@ -14,8 +14,12 @@ namespace {
 constexpr int kStrokeSteps = 10;
 constexpr int64_t kStrokeStepMs = 16;
 constexpr int64_t kStrokeRestMs = 100;
-// At most this many values a stroke, so the finger stays on the wheel.
-constexpr int kValuesPerStroke = 2;
+// At most this many values a resting stroke, so the finger stays on the wheel (five rows high).
+constexpr int kValuesPerStroke = 4;
+// A flick: five steps of 16 ms lifted at once, at most four rows long (on the wheel as above).
+constexpr int kFlickSteps = 5;
+constexpr float kFlickRows = 4;
+constexpr int kMostStrokes = 64;
 constexpr int64_t kLongestRestMs = 5000;
 
 // The frontmost shown picker wheel inside the content area.
@@ -51,11 +55,15 @@ void add_widget_commands(Driver& d) {
     using Result = Driver::Result;
     Host& host = d.host();
 
-    d.add_command("pick", 2, [&d, &host](const ScriptLine& l) -> Result {
+    d.add_command("pick", 2, 3, [&d, &host](const ScriptLine& l) -> Result {
         auto picker = visible_picker(host);
         if (!picker) return std::string("a visible picker wheel, found none");
         Args a(l);
         const auto column = a.integer(0, 1, 64, "a column from 1");
+        // The most strokes the value may take, when given.
+        const auto most = l.args.size() > 2
+                              ? a.integer(2, 1, kMostStrokes, "a number of strokes from 1")
+                              : kMostStrokes;
         if (a.fault()) return a.fault();
         if (static_cast<size_t>(column) > picker->column_count())
             return "a column from 1 to " + std::to_string(picker->column_count()) + ", found " +
@@ -80,23 +88,63 @@ void add_widget_commands(Driver& d) {
             while (right < frame.right() && picker->column_at(right) == c) right += 1;
             return (left + right) / 2;
         }();
-        // Strokes of a few values each, the finger turning the column as a person does: up for
-        // later values, down for earlier ones; each rests before it lifts, so the column glides
-        // to the value under the centre line without a flick.
-        for (int guard = 0; guard < 64; ++guard) {
-            const long now = static_cast<long>(picker->selected_index(c));
-            if (now == target) break;
-            const long step = std::clamp(target - now, -static_cast<long>(kValuesPerStroke),
-                                         static_cast<long>(kValuesPerStroke));
-            const float dy = -static_cast<float>(step) * band;
+        // A finger turns the column as a person does: up for later values, down for earlier ones.
+        // Far from the value it flicks, as fast as lands the column on the value or short of it
+        // (never past it); near it, it drags a few values and rests before lifting, so the column
+        // glides to the value under the centre line.
+        const float scale = picker->world_transform().sy;
+        auto stroke = [&](float dy, int steps, int64_t rest_ms) {
             const float y0 = frame.cy() - dy / 2;
             d.touch(TouchPhase::Began, x, y0);
-            for (int i = 1; i <= kStrokeSteps; ++i) {
+            for (int i = 1; i <= steps; ++i) {
                 host.advance(kStrokeStepMs);
-                d.touch(TouchPhase::Moved, x, y0 + dy * static_cast<float>(i) / kStrokeSteps);
+                d.touch(TouchPhase::Moved, x,
+                        y0 + dy * static_cast<float>(i) / static_cast<float>(steps));
             }
-            host.advance(kStrokeRestMs);
+            if (rest_ms > 0) host.advance(rest_ms);
             d.touch(TouchPhase::Ended, x, y0 + dy);
+        };
+        int strokes = 0;
+        for (; strokes < kMostStrokes; ++strokes) {
+            const long now = static_cast<long>(picker->selected_index(c));
+            if (now == target) break;
+            const long ahead = target - now;
+            const long sign = ahead > 0 ? 1 : -1;
+            const float later = static_cast<float>(sign);  // the finger goes up for later values
+            if (std::abs(ahead) <= kValuesPerStroke) {
+                stroke(-static_cast<float>(ahead) * band, kStrokeSteps, kStrokeRestMs);
+            } else {
+                // The speed (wheel units per ms) of a flick kFlickSteps long, and where it lands.
+                const float flick_ms = static_cast<float>(kFlickSteps * kStrokeStepMs);
+                auto lands = [&](float speed) {
+                    return static_cast<long>(
+                        picker->landing_index(c, -later * speed * flick_ms, -later * speed));
+                };
+                auto past = [&](float speed) { return (lands(speed) - target) * sign > 0; };
+                auto short_of = [&](float speed) { return (lands(speed) - target) * sign < 0; };
+                const float fastest = kFlickRows * picker->row_height() / flick_ms;
+                float speed = fastest;
+                if (!short_of(fastest)) {
+                    // The speeds that land on the value lie between the fastest short of it and
+                    // the slowest past it: the middle of them, away from both edges.
+                    float lo = 0, hi = fastest;  // lands short at lo, not short at hi
+                    for (int i = 0; i < 40; ++i) {
+                        const float mid = (lo + hi) / 2;
+                        (short_of(mid) ? lo : hi) = mid;
+                    }
+                    float top = hi, over = fastest;  // not past at top, past at over (if any)
+                    if (past(fastest)) {
+                        for (int i = 0; i < 40; ++i) {
+                            const float mid = (top + over) / 2;
+                            (past(mid) ? over : top) = mid;
+                        }
+                    } else {
+                        top = fastest;
+                    }
+                    speed = (hi + top) / 2;
+                }
+                stroke(-later * speed * flick_ms * scale, kFlickSteps, 0);
+            }
             for (int64_t t = 0; picker->moving() && t < kLongestRestMs; t += kStrokeStepMs)
                 host.advance(kStrokeStepMs);
             if (!picker->shown()) return std::string("the picker wheel shown, found it gone");
@@ -104,6 +152,9 @@ void add_widget_commands(Driver& d) {
         if (picker->selected_value(c) != l.args[1])
             return "column " + std::to_string(column) + " at rest on " + quote(l.args[1]) +
                    ", found " + quote(picker->selected_value(c));
+        if (strokes > most)
+            return "column " + std::to_string(column) + " at " + quote(l.args[1]) + " within " +
+                   std::to_string(most) + " stroke(s), found " + std::to_string(strokes);
         return std::nullopt;
     });
     d.add_command("expect-picker", 1, 64, [&host](const ScriptLine& l) -> Result {
