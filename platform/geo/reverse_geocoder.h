@@ -50,8 +50,8 @@ class ReverseGeocoder {
     size_t provinces_outside_grid() const { return outside_grid_.size(); }
 
     static constexpr double kOutlineToleranceKm = 1.0;
-    // Farther than any place of the territory lies from a province: the Pontine islands and
-    // Gorgona lie under 40 km from the outlines of the provinces they belong to.
+    // Farther than any place of the territory lies from a province's outline: its farthest, the
+    // sea west of the Pontine islands, lies 58 km out (bench/geo_bench.cpp measures it).
     static constexpr double kMaxNearestKm = 100.0;
     // 16 MB of entries, on top of 4 MB for the cells themselves.
     static constexpr size_t kMaxCellEntries = size_t{1} << 22;
