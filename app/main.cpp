@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
         std::cerr << "respirello: --notifications takes ask, allow or deny\n";
         return 2;
     }
-    host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT"};
+    host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT",
+                               resources / "geo/italy-territory.geojson"};
     if (o.no_location && !o.position.empty()) {
         std::cerr << "respirello: --position and --no-location exclude each other\n";
         return 2;

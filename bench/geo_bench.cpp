@@ -1,11 +1,15 @@
-// Figures of the offline geo services: reading the boundary file into the index (and, first, a
-// file within every bound the loader sets whose provinces each cover the globe, with the peak
-// memory), one reverse geocoding lookup (inside provinces, in the sea near the coast, far away),
-// and painting the map at iPhone pixels (all of Italy, the locator's first centre in California
-// with the world's land, and a street-level view with the names under the user). Usage: geo_bench
-// BOUNDARIES.geojson
+// Figures of the offline geo services: reading the boundary and territory files into the index
+// (and, first, a file within every bound the loader sets whose provinces each cover the globe,
+// with the peak memory), one reverse geocoding lookup (inside provinces, in the sea near the
+// coast, around the islands the provinces leave out, far away), the farthest a sampled position
+// of the territory lies from a province's outline, and painting the map at iPhone pixels (all of
+// Italy, the locator's first centre in California with the world's land, and a street-level view
+// with the names under the user).
+// Usage: geo_bench BOUNDARIES.geojson [TERRITORY.geojson]; the territory is looked for beside the
+// boundaries as italy-territory.geojson unless named.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -20,6 +24,7 @@
 #include "platform/geo/map_view.h"
 #include "platform/geo/province_data.h"
 #include "platform/geo/reverse_geocoder.h"
+#include "platform/geo/territory_data.h"
 
 namespace {
 
@@ -92,13 +97,42 @@ void globe_load() {
         peak_rss_mb());
 }
 
+// The distance in km from a position to the nearest outline of any province, 0 inside one.
+double outline_km(const ProvinceSet& set, double lon, double lat) {
+    const double kx = 111.320 * std::cos(lat * M_PI / 180), ky = 110.574;
+    double best = 1e300;
+    bool inside = false;
+    for (const auto& p : set.provinces)
+        for (const auto& poly : p.polygons) {
+            bool in = false;
+            for (const auto& ring : poly.rings)
+                for (size_t k = 0; k + 1 < ring.points.size(); ++k) {
+                    const Point &u = ring.points[k], &v = ring.points[k + 1];
+                    if ((u.lat > lat) != (v.lat > lat) &&
+                        lon < u.lon + (lat - u.lat) * (v.lon - u.lon) / (v.lat - u.lat))
+                        in = !in;
+                    const double ax = (u.lon - lon) * kx, ay = (u.lat - lat) * ky;
+                    const double dx = (v.lon - u.lon) * kx, dy = (v.lat - u.lat) * ky;
+                    const double len2 = dx * dx + dy * dy;
+                    const double t =
+                        len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+                    best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+                }
+            inside = inside || in;
+        }
+    return inside ? 0 : best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: geo_bench BOUNDARIES.geojson\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: geo_bench BOUNDARIES.geojson [TERRITORY.geojson]\n");
         return 2;
     }
+    const std::filesystem::path territory_file =
+        argc == 3 ? std::filesystem::path(argv[2])
+                  : std::filesystem::path(argv[1]).parent_path() / "italy-territory.geojson";
     std::printf("Geo benchmarks (Release)\n");
     globe_load();
     auto t = Clock::now();
@@ -109,7 +143,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "geo_bench: %s\n", error.c_str());
         return 1;
     }
-    ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
+    bytes = platform::read_file(territory_file, TerritoryLimits{}.max_bytes, &error);
+    auto territory = bytes ? decode_territory(*bytes, &error) : std::nullopt;
+    if (!territory) {
+        std::fprintf(stderr, "geo_bench: %s: %s\n", territory_file.c_str(), error.c_str());
+        return 1;
+    }
+    const size_t territory_vertices = territory->vertices();
+    ReverseGeocoder geocoder(std::move(*set), std::move(*territory), "Italia", "IT");
     const double load_ms = us_since(t) / 1000;
 
     struct Kind {
@@ -119,12 +160,14 @@ int main(int argc, char** argv) {
     const Kind kinds[] = {
         {"anywhere over Italy's box", 36.6, 47.1, 6.6, 18.5},
         {"in the Po valley", 44.8, 45.6, 8.5, 12.0},
+        {"around Ischia, Capri, Ponza", 40.4, 41.0, 12.8, 14.4},
         {"far away", -40, 30, -120, -20},
     };
     std::printf(
-        "  boundary file read, decoded and indexed: %.1f ms (%zu vertices, %zu cell entries), "
-        "peak RSS %ld MB\n",
-        load_ms, geocoder.provinces().vertices, geocoder.cell_entries(), peak_rss_mb());
+        "  boundary and territory files read, decoded and indexed: %.1f ms (%zu + %zu vertices, "
+        "%zu cell entries, %zu band entries), peak RSS %ld MB\n",
+        load_ms, geocoder.provinces().vertices, territory_vertices, geocoder.cell_entries(),
+        geocoder.territory()->band_entries(), peak_rss_mb());
     std::mt19937 rng(7);
     for (const auto& k : kinds) {
         std::uniform_real_distribution<double> lat(k.lat0, k.lat1), lon(k.lon0, k.lon1);
@@ -137,9 +180,25 @@ int main(int argc, char** argv) {
             for (const auto& p : points) found += geocoder.lookup(p).has_region();
             batches.push_back(us_since(start) / static_cast<double>(points.size()));
         }
-        std::printf("  lookup %-26s %6.2f us median per lookup (%.0f%% with a region)\n", k.what,
+        std::printf("  lookup %-28s %6.2f us median per lookup (%.0f%% with a region)\n", k.what,
                     median(batches), 100.0 * static_cast<double>(found) / 9 / 20000);
     }
+    // How far from a province's outline the territory reaches, on a grid of 0.05 degrees, by a
+    // plain scan of every edge: the nearest-province search must reach that far.
+    double farthest = 0;
+    LatLon where{};
+    const GeoBox tb = geocoder.territory()->box();
+    for (double y = tb.min_lat; y <= tb.max_lat; y += 0.05)
+        for (double x = tb.min_lon; x <= tb.max_lon; x += 0.05) {
+            if (!geocoder.territory()->contains({y, x})) continue;
+            const double d = outline_km(geocoder.provinces(), x, y);
+            if (d > farthest) {
+                farthest = d;
+                where = {y, x};
+            }
+        }
+    std::printf("  the territory lies at most %.1f km from a province's outline (at %.2f,%.2f)\n",
+                farthest, where.lat, where.lon);
 
     platform::VirtualClock clock{0};
     platform::EventLoop loop{clock};

@@ -2,6 +2,7 @@
 
 #include "platform/core/folders.h"
 #include "platform/geo/province_data.h"
+#include "platform/geo/territory_data.h"
 
 namespace platform::geo {
 
@@ -32,14 +33,22 @@ std::shared_ptr<const ReverseGeocoder> GeoDevice::geocoder(std::string* error) {
     if (!loaded_) {
         loaded_ = true;
         std::string why;
-        auto bytes = read_file(data_.file, DecodeLimits{}.max_bytes, &why);
-        if (!bytes) {
+        std::optional<ProvinceSet> set;
+        std::optional<Territory> territory;
+        if (auto bytes = read_file(data_.file, DecodeLimits{}.max_bytes, &why); !bytes) {
             load_error_ = "the boundary file cannot be read (" + why + ")";
-        } else if (auto set = decode_provinces(*bytes, &load_error_)) {
+        } else if (set = decode_provinces(*bytes, &why); !set) {
+            load_error_ = "boundary data refused: " + why;
+        } else if (data_.territory.empty()) {
             geocoder_ = std::make_shared<const ReverseGeocoder>(std::move(*set), data_.country,
                                                                 data_.country_code);
+        } else if (bytes = read_file(data_.territory, TerritoryLimits{}.max_bytes, &why); !bytes) {
+            load_error_ = "the territory file cannot be read (" + why + ")";
+        } else if (territory = decode_territory(*bytes, &why); !territory) {
+            load_error_ = "territory data refused: " + why;
         } else {
-            load_error_ = "boundary data refused: " + load_error_;
+            geocoder_ = std::make_shared<const ReverseGeocoder>(
+                std::move(*set), std::move(*territory), data_.country, data_.country_code);
         }
     }
     if (!geocoder_ && error) *error = load_error_;

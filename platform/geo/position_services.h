@@ -1,5 +1,6 @@
 // The device's position services: where the device is (or that it cannot tell), and the offline
-// reverse geocoder, whose boundary data is read once, the first time anything needs it. The device
+// reverse geocoder, whose boundary and territory data are read once, the first time anything
+// needs them. The device
 // outlives launches; each launch asks through PositionServices, whose answers come later on the
 // event thread, as a phone's do, and are dropped when the asker lets go of its ticket.
 #pragma once
@@ -28,9 +29,19 @@ struct AddressAnswer {
 };
 
 struct BoundaryData {
+    BoundaryData() = default;
+    BoundaryData(std::filesystem::path file_, std::string country_, std::string country_code_,
+                 std::filesystem::path territory_ = {})
+        : file(std::move(file_)),
+          country(std::move(country_)),
+          country_code(std::move(country_code_)),
+          territory(std::move(territory_)) {}
+
     std::filesystem::path file;  // GeoJSON, see province_data.h
     std::string country;
     std::string country_code;
+    // GeoJSON, see territory_data.h: what lies in the country. None: the provinces decide.
+    std::filesystem::path territory;
 };
 
 class GeoDevice {
@@ -46,8 +57,9 @@ class GeoDevice {
     void fail_next_geocode(std::string text) { geocode_error_ = std::move(text); }
     std::optional<std::string> take_geocode_error();
 
-    // The geocoder, read from the boundary file the first time; nothing (with *error saying why)
-    // when the file is missing or refused, and then every later call says the same.
+    // The geocoder, read from the boundary and territory files the first time; nothing (with
+    // *error saying why) when either is missing or refused, and then every later call says the
+    // same.
     std::shared_ptr<const ReverseGeocoder> geocoder(std::string* error);
 
   private:

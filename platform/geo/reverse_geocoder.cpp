@@ -45,6 +45,12 @@ double distance2_km(double lon, double lat, const Point& a, const Point& b) {
 
 }  // namespace
 
+ReverseGeocoder::ReverseGeocoder(ProvinceSet provinces, Territory territory, std::string country,
+                                 std::string country_code)
+    : ReverseGeocoder(std::move(provinces), std::move(country), std::move(country_code)) {
+    territory_.emplace(std::move(territory));
+}
+
 ReverseGeocoder::ReverseGeocoder(ProvinceSet provinces, std::string country,
                                  std::string country_code)
     : set_(std::move(provinces)),
@@ -158,41 +164,91 @@ bool ReverseGeocoder::contains(const Province& p, double lon, double lat) const 
     return false;
 }
 
-int ReverseGeocoder::province_at(const LatLon& position) const {
-    if (!valid(position)) return -1;
-    const double lon = position.lon, lat = position.lat;
-    std::vector<int> merged;
-    const auto nearby = candidates(lon, lat, merged);
-    for (int i : nearby)
-        if (contains(set_.provinces[static_cast<size_t>(i)], lon, lat)) return i;
-
-    // Just outside the outline: the nearest outer edge within the tolerance. Holes are left out,
-    // so a position inside an enclave stays outside.
-    double best = kOutlineToleranceKm * kOutlineToleranceKm;
+int ReverseGeocoder::nearest(double lon, double lat, double max_km, bool holes) const {
+    if (starts_.empty()) return -1;
+    const double kx = kKmPerDegreeLon * std::cos(lat * M_PI / 180), ky = kKmPerDegreeLat;
+    double best = max_km * max_km;
     int found = -1;
-    for (int i : nearby) {
-        for (const auto& poly : set_.provinces[static_cast<size_t>(i)].polygons) {
-            const Ring& outer = poly.rings.front();
-            const double pad_lat = kOutlineToleranceKm / kKmPerDegreeLat;
-            if (lat < outer.box.min_lat - pad_lat || lat > outer.box.max_lat + pad_lat) continue;
-            const double pad_lon = pad_lat * 4;  // generous: the exact test follows
-            for (size_t e = 0; e + 1 < outer.points.size(); ++e) {
-                const Point& a = outer.points[e];
-                const Point& b = outer.points[e + 1];
-                if ((a.lat > lat + pad_lat && b.lat > lat + pad_lat) ||
-                    (a.lat < lat - pad_lat && b.lat < lat - pad_lat) ||
-                    (a.lon > lon + pad_lon && b.lon > lon + pad_lon) ||
-                    (a.lon < lon - pad_lon && b.lon < lon - pad_lon))
-                    continue;
-                const double d = distance2_km(lon, lat, outer.points[e], outer.points[e + 1]);
-                if (d <= best) {
-                    best = d;
-                    found = i;
+    std::vector<bool> seen(set_.provinces.size(), false);
+    // Squared km from the position to a box, 0 inside it.
+    auto box_distance2 = [&](const GeoBox& b) {
+        const double dx = std::max({0.0, b.min_lon - lon, lon - b.max_lon}) * kx;
+        const double dy = std::max({0.0, b.min_lat - lat, lat - b.max_lat}) * ky;
+        return dx * dx + dy * dy;
+    };
+    auto measure = [&](int i) {
+        if (seen[static_cast<size_t>(i)]) return;
+        seen[static_cast<size_t>(i)] = true;
+        const Province& p = set_.provinces[static_cast<size_t>(i)];
+        if (box_distance2(p.box) >= best) return;
+        for (const auto& poly : p.polygons) {
+            if (box_distance2(poly.box) >= best) continue;
+            for (size_t r = 0; r < (holes ? poly.rings.size() : 1); ++r) {
+                const Ring& ring = poly.rings[r];
+                if (box_distance2(ring.box) >= best) continue;
+                for (size_t e = 0; e + 1 < ring.points.size(); ++e) {
+                    const double d = distance2_km(lon, lat, ring.points[e], ring.points[e + 1]);
+                    if (d < best) {
+                        best = d;
+                        found = i;
+                    }
                 }
             }
         }
+    };
+    for (int i : outside_grid_) measure(i);
+
+    // Rings of cells around the position's cell (the nearest cell of the grid when the position
+    // lies beyond it). A province not measured yet lists itself in no cell of the square searched
+    // so far, so its outline lies beyond the square's sides that still have cells past them.
+    const GeoBox& b = set_.box;
+    const int c =
+        std::clamp(static_cast<int>(std::floor((lon - b.min_lon) / cell_deg_)), 0, columns_ - 1);
+    const int r =
+        std::clamp(static_cast<int>(std::floor((lat - b.min_lat) / cell_deg_)), 0, rows_ - 1);
+    auto visit = [&](int row, int col) {
+        if (row < 0 || row >= rows_ || col < 0 || col >= columns_) return;
+        const size_t k =
+            static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(col);
+        for (uint32_t e = starts_[k]; e < starts_[k + 1]; ++e) measure(entries_[e]);
+    };
+    for (int k = 0;; ++k) {
+        if (k == 0) {
+            visit(r, c);
+        } else {
+            for (int col = c - k; col <= c + k; ++col) {
+                visit(r - k, col);
+                visit(r + k, col);
+            }
+            for (int row = r - k + 1; row <= r + k - 1; ++row) {
+                visit(row, c - k);
+                visit(row, c + k);
+            }
+        }
+        constexpr double kFar = std::numeric_limits<double>::infinity();
+        const double west = c - k > 0 ? (lon - (b.min_lon + (c - k) * cell_deg_)) * kx : kFar;
+        const double east =
+            c + k < columns_ - 1 ? (b.min_lon + (c + k + 1) * cell_deg_ - lon) * kx : kFar;
+        const double south = r - k > 0 ? (lat - (b.min_lat + (r - k) * cell_deg_)) * ky : kFar;
+        const double north =
+            r + k < rows_ - 1 ? (b.min_lat + (r + k + 1) * cell_deg_ - lat) * ky : kFar;
+        const double beyond = std::max(0.0, std::min({west, east, south, north}));
+        if (beyond == kFar || beyond * beyond >= best) break;
     }
     return found;
+}
+
+int ReverseGeocoder::province_at(const LatLon& position) const {
+    if (!valid(position)) return -1;
+    if (territory_ && !territory_->contains(position)) return -1;
+    const double lon = position.lon, lat = position.lat;
+    std::vector<int> merged;
+    for (int i : candidates(lon, lat, merged))
+        if (contains(set_.provinces[static_cast<size_t>(i)], lon, lat)) return i;
+    // In the territory: the nearest outline, holes included. Without it, the nearest outer edge
+    // within the tolerance: a position inside an enclave stays outside.
+    if (territory_) return nearest(lon, lat, kMaxNearestKm, true);
+    return nearest(lon, lat, kOutlineToleranceKm, false);
 }
 
 Address ReverseGeocoder::lookup(const LatLon& position) const {

@@ -1,4 +1,5 @@
-// What the geo tests share: the shipped boundary data, decoded once for the whole run.
+// What the geo tests share: the shipped boundary and territory data, decoded once for the whole
+// run into the geocoder the app builds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "platform/core/folders.h"
 #include "platform/geo/province_data.h"
 #include "platform/geo/reverse_geocoder.h"
+#include "platform/geo/territory_data.h"
 
 namespace geo_test {
 
@@ -19,8 +21,13 @@ inline const platform::geo::ReverseGeocoder& italy() {
         EXPECT_TRUE(bytes.has_value()) << error;
         auto set = platform::geo::decode_provinces(bytes.value_or(""), &error);
         EXPECT_TRUE(set.has_value()) << error;
+        bytes = platform::read_file(RESPIRELLO_GEO_TERRITORY, 1u << 24, &error);
+        EXPECT_TRUE(bytes.has_value()) << error;
+        auto territory = platform::geo::decode_territory(bytes.value_or(""), &error);
+        EXPECT_TRUE(territory.has_value()) << error;
         return std::make_shared<const platform::geo::ReverseGeocoder>(
-            set.value_or(platform::geo::ProvinceSet{}), "Italia", "IT");
+            set.value_or(platform::geo::ProvinceSet{}),
+            territory.value_or(platform::geo::Territory({})), "Italia", "IT");
     }();
     return *geocoder;
 }

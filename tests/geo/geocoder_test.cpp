@@ -1,10 +1,14 @@
-// The reverse geocoder on the shipped boundaries: a place in each region, the sea, places abroad
-// and inside enclaves, points on borders, and the cell index against a plain scan; and on files of
-// provinces spanning the globe, whose cell index stays bounded and still finds what a scan finds.
+// The reverse geocoder on the shipped boundaries and territory: a place in each region, the islands
+// and the territorial waters (the nearest province's region), the open sea, places abroad and the
+// enclaves of other states, points on borders, the cell index and the nearest-province search
+// against plain scans; and on files of provinces spanning the globe, whose cell index stays bounded
+// and still finds what a scan finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -110,8 +114,68 @@ TEST(Geocoder, AShoreJustOutsideTheDrawnCoastCountsForTheNearestProvince) {
     auto at = [&](double km) {
         return LatLon{mid_lat + ny / len * km / 110.574, mid_lon + nx / len * km / (111.32 * kx)};
     };
+    // Italy's territorial waters reach 12 nautical miles (22 km) out: all of them count for the
+    // nearest province, the sea beyond them for none.
     EXPECT_EQ(italy().lookup(at(0.3)).region, "Emilia-Romagna");
-    EXPECT_FALSE(italy().lookup(at(3.0)).has_region());
+    EXPECT_EQ(italy().lookup(at(3.0)).region, "Emilia-Romagna");
+    EXPECT_EQ(italy().lookup(at(15.0)).province, "RN");
+    EXPECT_FALSE(italy().lookup(at(40.0)).has_region());
+}
+
+// The places checked inside and outside the territory where its data was made: the islands the
+// province boundaries leave in the sea (4 to 37 km from the nearest vertex) get the region of the
+// nearest province; Vatican City and San Marino, which Rome's and Rimini's coarse outlines cover
+// or touch, lie outside, as do the neighbours across the borders and the sea beyond the
+// territorial waters.
+TEST(Geocoder, TheTerritoryDecidesWhatLiesInItalyAndTheNearestProvinceGivesTheRegion) {
+    struct Case {
+        const char* name;
+        LatLon where;
+        const char* province;  // "" for outside Italy
+        const char* region;
+    };
+    const Case cases[] = {
+        {"Capri", {40.5507, 14.2426}, "NA", "Campania"},
+        {"Anacapri", {40.5560, 14.2150}, "NA", "Campania"},
+        {"Procida", {40.7600, 14.0230}, "NA", "Campania"},
+        {"Ponza", {40.8950, 12.9650}, "LT", "Lazio"},
+        {"Panarea", {38.6370, 15.0640}, "ME", "Sicilia"},
+        {"Levanzo", {37.9950, 12.3400}, "TP", "Sicilia"},
+        {"Burano", {45.4853, 12.4170}, "VE", "Veneto"},
+        {"Murano", {45.4580, 12.3530}, "VE", "Veneto"},
+        {"the Lido of Venice", {45.4100, 12.3650}, "VE", "Veneto"},
+        {"San Domino, Tremiti", {42.1150, 15.4900}, "FG", "Puglia"},
+        {"San Nicola, Tremiti", {42.1220, 15.5100}, "FG", "Puglia"},
+        {"Giannutri", {42.2520, 11.1000}, "GR", "Toscana"},
+        {"Gorgona", {43.4300, 9.9050}, "LI", "Toscana"},
+        {"Lampedusa", {35.5030, 12.6050}, "AG", "Sicilia"},
+        {"Pantelleria", {36.8330, 11.9430}, "TP", "Sicilia"},
+        {"Milano", {45.4642, 9.1900}, "MI", "Lombardia"},
+        {"Roma", {41.9028, 12.4964}, "RM", "Lazio"},
+        {"St Peter's Square, inside Rome's drawn outline", {41.9022, 12.4539}, "", ""},
+        {"the Vatican Gardens", {41.9040, 12.4500}, "", ""},
+        {"San Marino, the city", {43.9356, 12.4473}, "", ""},
+        {"Serravalle, San Marino, within a kilometre of Rimini's outline",
+         {43.9683, 12.4810},
+         "",
+         ""},
+        {"Valletta, Malta", {35.8989, 14.5146}, "", ""},
+        {"Bastia, Corsica", {42.7027, 9.4500}, "", ""},
+        {"Lugano", {46.0037, 8.9511}, "", ""},
+        {"Nice", {43.7102, 7.2620}, "", ""},
+        {"Koper", {45.5481, 13.7302}, "", ""},
+        {"the open Tyrrhenian sea", {39.5000, 12.0000}, "", ""},
+        {"the open Adriatic sea", {43.0000, 15.5000}, "", ""},
+        {"the Ionian sea off Calabria, beyond the territorial waters", {38.5000, 17.3000}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const Address a = italy().lookup(c.where);
+        EXPECT_EQ(a.province, c.province) << c.name;
+        EXPECT_EQ(a.region, c.region) << c.name;
+        EXPECT_EQ(a.country, *c.province ? "Italia" : "") << c.name;
+        EXPECT_EQ(a.country_code, *c.province ? "IT" : "") << c.name;
+        EXPECT_EQ(italy().territory()->contains(c.where), *c.province != 0) << c.name;
+    }
 }
 
 TEST(Geocoder, APointOnARegionBorderBelongsToOneOfTheTwoRegions) {
@@ -177,11 +241,77 @@ TEST(Geocoder, TheCellIndexFindsWhatAPlainScanOfEveryProvinceFinds) {
     for (int i = 0; i < 3000; ++i) {
         const double x = lon(rng), y = lat(rng);
         const int want = scan(set, x, y);
-        if (want < 0) continue;  // the sea: the shore tolerance may answer there
+        // The sea, where the nearest province may answer, and what the coarse outlines cover
+        // beyond the territory (abroad, the Vatican), where none does.
+        if (want < 0 || !italy().territory()->contains({y, x})) continue;
         ++inside;
         EXPECT_EQ(italy().province_at({y, x}), want) << y << "," << x;
     }
     EXPECT_GT(inside, 500);
+}
+
+// The squared distance in km² from a position to a province's outline (every ring), by a plain
+// scan of its edges.
+double outline_distance2(const platform::geo::Province& p, double lon, double lat) {
+    const double kx = 111.320 * std::cos(lat * M_PI / 180), ky = 110.574;
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& poly : p.polygons)
+        for (const auto& ring : poly.rings)
+            for (size_t k = 0; k + 1 < ring.points.size(); ++k) {
+                const auto &u = ring.points[k], &v = ring.points[k + 1];
+                const double ax = (u.lon - lon) * kx, ay = (u.lat - lat) * ky;
+                const double dx = (v.lon - u.lon) * kx, dy = (v.lat - u.lat) * ky;
+                const double len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+                const double px = ax + t * dx, py = ay + t * dy;
+                best = std::min(best, px * px + py * py);
+            }
+    return best;
+}
+
+// Whether the geocoder's answer for a position no province holds is a province at the least
+// distance a scan of every outline finds (provinces sharing a coast vertex tie), or none when
+// that distance is beyond the search's reach.
+::testing::AssertionResult nearest_as_a_scan_finds(const ReverseGeocoder& geocoder, double lon,
+                                                   double lat) {
+    const auto& set = geocoder.provinces();
+    double least = std::numeric_limits<double>::infinity();
+    for (const auto& p : set.provinces) least = std::min(least, outline_distance2(p, lon, lat));
+    const int got = geocoder.province_at({lat, lon});
+    const double farthest = ReverseGeocoder::kMaxNearestKm * ReverseGeocoder::kMaxNearestKm;
+    if (least >= farthest * (1 + 1e-12)) {
+        if (got < 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "province " << got << " at " << lat << "," << lon
+                                             << ", farther than the search reaches";
+    }
+    if (got < 0)
+        return ::testing::AssertionFailure()
+               << "no province at " << lat << "," << lon << "; the nearest lies "
+               << std::sqrt(least) << " km away";
+    const double d = outline_distance2(set.provinces[static_cast<size_t>(got)], lon, lat);
+    if (d <= least * (1 + 1e-12)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at " << lat << "," << lon << " province " << got << " lies " << std::sqrt(d)
+           << " km away, the nearest " << std::sqrt(least) << " km";
+}
+
+// Positions in the territory that no province holds (the territorial waters, the islands): the
+// search over rings of cells answers the province a scan of every outline finds nearest, however
+// far out the position lies.
+TEST(Geocoder, TheNearestProvinceIsTheOneAPlainScanOfEveryOutlineFinds) {
+    const auto& set = italy().provinces();
+    const auto& box = italy().territory()->box();
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> lon(box.min_lon, box.max_lon);
+    std::uniform_real_distribution<double> lat(box.min_lat, box.max_lat);
+    int checked = 0;
+    for (int i = 0; i < 40000 && checked < 300; ++i) {
+        const double x = lon(rng), y = lat(rng);
+        if (!italy().territory()->contains({y, x}) || scan(set, x, y) >= 0) continue;
+        ++checked;
+        EXPECT_TRUE(nearest_as_a_scan_finds(italy(), x, y));
+    }
+    EXPECT_EQ(checked, 300);
 }
 
 // A boundary file of one five-corner ring a province, each a box in degrees.
@@ -262,6 +392,50 @@ TEST(GeocoderIndex, ProvincesSpanningTheGlobeFillABoundedGridAndLookupsStayExact
             ASSERT_EQ(geocoder.province_at({y, x}), want) << c.what << " at " << y << "," << x;
         }
     }
+}
+
+// Provinces framing Europe (the globe with a hole over it), so many that most stay out of the
+// grid, then small squares inside the hole, and a territory covering the hole: a position in no
+// square counts for the nearest outline, a square's or the hole's, measured whether its province
+// is in the grid or out of it.
+TEST(GeocoderIndex, WithATerritoryThePositionsNoProvinceHoldsGetTheNearestOutlineAsAScanFinds) {
+    const Box hole{-12, 33, 32, 62};
+    std::string file = boundary_file(squares(300, 6));
+    file.resize(file.size() - 2);  // reopens the list of features
+    char buf[400];
+    for (int i = 0; i < 600; ++i) {
+        std::snprintf(buf, sizeof buf,
+                      R"(,{"type":"Feature","properties":{"province":"F%d","region":"Frame"},)"
+                      R"("geometry":{"type":"Polygon","coordinates":[[[-180,-90],[180,-90],)"
+                      R"([180,90],[-180,90],[-180,-90]],[[%g,%g],[%g,%g],[%g,%g],[%g,%g],)"
+                      R"([%g,%g]]]}})",
+                      i, hole.min_lon, hole.min_lat, hole.max_lon, hole.min_lat, hole.max_lon,
+                      hole.max_lat, hole.min_lon, hole.max_lat, hole.min_lon, hole.min_lat);
+        file += buf;
+    }
+    file += "]}";
+    std::string error;
+    auto set = platform::geo::decode_provinces(file, &error);
+    ASSERT_TRUE(set.has_value()) << error;
+    auto territory = platform::geo::decode_territory(boundary_file({hole}), &error);
+    ASSERT_TRUE(territory.has_value()) << error;
+    const ReverseGeocoder geocoder(std::move(*set), std::move(*territory), "Italia", "IT");
+    EXPECT_GT(geocoder.provinces_outside_grid(), 500u);
+    EXPECT_LE(geocoder.cell_entries(), ReverseGeocoder::kMaxCellEntries);
+
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> lon(hole.min_lon, hole.max_lon),
+        lat(hole.min_lat, hole.max_lat);
+    int checked = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double x = lon(rng), y = lat(rng);
+        if (scan(geocoder.provinces(), x, y) >= 0) continue;
+        ++checked;
+        ASSERT_TRUE(nearest_as_a_scan_finds(geocoder, x, y));
+    }
+    EXPECT_GT(checked, 200);
+    // Outside the territory, even inside a frame, nothing.
+    EXPECT_EQ(geocoder.province_at({10, 10}), -1);
 }
 
 TEST(GeocoderIndex, TheShippedBoundariesAreAllInTheGrid) {

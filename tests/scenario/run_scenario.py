@@ -13,6 +13,7 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! fixture no-seed                     the app's resources hold no seed database
   #! fixture no-assets                   the app's resources hold no assets/ folder
   #! fixture broken-boundaries           the reverse geocoder's boundary file is cut short
+  #! fixture broken-territory            the reverse geocoder's territory file is cut short
   #! fixture broken-asset PATH HOW       every variant of the resource PATH (assets/x.png stands
                                         for x.png, x@2.png, ...) is truncated | garbage | missing
   #! fixture notifications-garbage       the device's notification file is damaged
@@ -133,6 +134,12 @@ def prepare(kind, arg, data, resources, seed):
         os.makedirs(os.path.join(resources, "geo"))
         with open(os.path.join(resources, "geo", "italy-provinces.geojson"), "w") as f:
             f.write('{"type":"FeatureCollection","features":[{"type":"Feature","prop')
+    elif kind == "broken-territory":
+        # The territory file, cut short; the boundary file beside it stays whole.
+        path = os.path.join(unshare(resources, "geo"), "italy-territory.geojson")
+        os.remove(path)
+        with open(path, "w") as f:
+            f.write('{"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"ty')
     elif kind == "broken-asset":
         path, _, how = arg.partition(" ")
         break_asset(resources, path, how.strip())
