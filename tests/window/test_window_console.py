@@ -26,10 +26,14 @@ class WindowConsole(unittest.TestCase):
             script = os.path.join(root, "start.script")
             with open(script, "w") as f:
                 f.write(script_text)
+            # The virtual display's GL driver (llvmpipe) starts a rendering thread per core; clang
+            # 14's leak checker now and then crashes at exit while it scans their thread-local
+            # storage ("Tracer caught signal 11"). Without worker threads it draws the same frames.
+            env = dict(os.environ, LP_NUM_THREADS="0")
             done = subprocess.run(
                 ["xvfb-run", "-a", APP, "--data-dir", os.path.join(root, "device"),
                  "--script", script],
-                capture_output=True, text=True, timeout=120)
+                capture_output=True, text=True, timeout=120, env=env)
         return done.returncode, done.stdout + done.stderr
 
     def test_a_start_prints_only_the_apps_lines(self):
