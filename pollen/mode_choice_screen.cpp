@@ -53,6 +53,8 @@ void ModeChoiceScreen::entered() {
         spec.y = mode.y;
         spec.selected = ctx_.state.scelta == mode.value;
         spec.caption = "";
+        // The card's text beside the disc is the picture's: the button takes touches across it.
+        spec.width = kRadioWidth;
         const int value = mode.value;
         spec.on_press = [this, value] {
             ctx_.play(ctx_.sounds.button);
