@@ -316,6 +316,13 @@ class GeneratedAssets(unittest.TestCase):
                 seen.add(colour)
         self.assertGreaterEqual(len(seen), 4, "the regions are not drawn in their colours")
 
+    def test_region_map_heading_shows_below_the_title_bar_when_the_map_starts_scrolled_up(self):
+        # Short screens start the map 20 units up: the title bar and its shadow then hide rows
+        # 0-69. The heading lies below them, above the buttons (the plate starts at row 93).
+        grey = on_white(self.out / "REGIONI_nuova.jpg")
+        self.assertGreater(grey.crop((0, 0, 320, 70)).getextrema()[0], 150, "text under the title bar")
+        self.assertLess(grey.crop((60, 70, 260, 92)).getextrema()[0], 110, "no heading above the buttons")
+
     def test_region_buttons_show_their_pressed_state(self):
         for normal, pressed in REGION_BUTTONS:
             with self.subTest(button=normal):
