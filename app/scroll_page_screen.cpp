@@ -24,8 +24,9 @@ const ScrollPage& privacy_page() {
 void ScrollPageScreen::build(Group& view) {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
+    // From its top to the tab bar, so that the page's foot scrolls into view above it.
     auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
-                                                        d.content_height() - 60));
+                                                        tab_bar_top(ctx_) - page_.scroll_top));
     scroll->id = "scroll";
     scroll->set_top_left(0, page_.scroll_top);
     scroll->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };

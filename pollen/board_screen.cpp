@@ -40,9 +40,11 @@ void BoardScreen::build(Group& view) {
     forget_view();
     view_ = &view;
 
-    // 1. The scroll area, the table's artwork and the 77 row images, all hidden.
+    // 1. The scroll area, the table's artwork and the 77 row images, all hidden. The area runs
+    // from the screen's top, under the title bar, to the tab bar, so the legend under the table
+    // scrolls into view above the tab bar.
     auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
-                                                        d.content_height() - 40));
+                                                        appkit::tab_bar_top(ctx_)));
     scroll->id = "scroll";
     scroll->set_top_left(0, 0);
     scroll->listener = [this](const ScrollEvent& ev) { appkit::trace_scroll(ctx_, ev); };

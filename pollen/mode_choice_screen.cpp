@@ -11,7 +11,7 @@ using namespace platform;
 namespace {
 
 constexpr float kTitleSize = 17;
-constexpr float kPictureWidth = 320, kPictureHeight = 512;
+constexpr float kPictureWidth = 320;
 
 struct Mode {
     const char* id;
@@ -22,9 +22,9 @@ constexpr Mode kModes[] = {{"automatica", kAutomaticY, 1}, {"manuale", kManualY,
 
 }  // namespace
 
-float mode_picture_offset(int w, int h) {
-    const bool lower = h == 800 || h == 1024 || (h == 1280 && w == 800) || (h == 1920 && w == 1200);
-    return lower ? kPictureLower : 0;
+float mode_picture_offset(float content_height) {
+    const float centre = kAutomaticY - kUpperCardRow + kPictureHeight / 2;
+    return centre - content_height / 2;
 }
 
 void ModeChoiceScreen::build(Group& view) {
@@ -35,7 +35,7 @@ void ModeChoiceScreen::build(Group& view) {
         view.add(d.new_image("assets/mod_selezione@2.jpg", kPictureWidth, kPictureHeight));
     picture->id = "mod_selezione";
     picture->x = d.center_x();
-    picture->y = d.center_y() + mode_picture_offset(m.pixel_width, m.pixel_height);
+    picture->y = d.center_y() + mode_picture_offset(m.content_height);
     appkit::add_title_bar(ctx_, view, "Concentrazione Pollini", kTitleSize);
     auto forward_button = appkit::add_forward_button(ctx_, view);
     forward_button->on_click = [this] { forward(); };
@@ -53,6 +53,8 @@ void ModeChoiceScreen::entered() {
         spec.y = mode.y;
         spec.selected = ctx_.state.scelta == mode.value;
         spec.caption = "";
+        // The card's text beside the disc is the picture's: the button takes touches across it.
+        spec.width = kRadioWidth;
         const int value = mode.value;
         spec.on_press = [this, value] {
             ctx_.play(ctx_.sounds.button);

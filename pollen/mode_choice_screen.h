@@ -12,13 +12,17 @@ inline constexpr const char* kRadioGroup = "RadioGroup1";
 inline constexpr float kRadioLeftOfCentre = 115;  // the buttons' left edge, from the centre
 inline constexpr float kRadioWidth = 250;
 inline constexpr float kAutomaticY = 200, kManualY = 290;
-inline constexpr float kPictureLower = 24;  // on the screens the picture sits lower on
+// The picture's cards are centred on its rows 172 and 262, 90 apart as the buttons are.
+inline constexpr float kUpperCardRow = 172;
+inline constexpr float kPictureHeight = 512;
 inline constexpr const char* kNoModeTitle = "Attenzione!";
 inline constexpr const char* kNoModeMessage = "E' necessario scegliere una modalità!";
 
-// The picture's offset for a screen of these pixels: 24 units lower on screens 800 or 1024 pixels
-// tall, 1280 tall by 800 wide, 1920 tall by 1200 wide.
-float mode_picture_offset(int pixel_width, int pixel_height);
+// How far below the content's centre the picture's centre sits on a layout `content_height` units
+// high: so far that the cards' centres fall on the radio buttons' rows, whatever the device (28 on
+// the 512-unit layouts, 44 on the 480-unit ones, 0 on 568, -1 on 570). The picture's top is then
+// at content row 28 on every device, under the title bar, and its foot under the tab bar.
+float mode_picture_offset(float content_height);
 
 class ModeChoiceScreen final : public appkit::AppScreen {
   public:

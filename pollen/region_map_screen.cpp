@@ -52,8 +52,10 @@ void RegionMapScreen::build(Group& view) {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
 
+    // From the screen's top, under the title bar, to the tab bar: the map's foot scrolls into
+    // view above the tab bar.
     auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
-                                                        d.content_height() - 40));
+                                                        appkit::tab_bar_top(ctx_)));
     scroll->id = "scroll";
     scroll->set_top_left(0, 0);
     auto& content = scroll->content();

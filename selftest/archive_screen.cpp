@@ -24,7 +24,7 @@ constexpr std::array<ZoneIcon, 4> kZoneIcons = {{
     {"Risultato: ZONA VERDE (\xC3\xA8 un esempio!)", "assets/verde_.png"},
 }};
 
-constexpr float kListTop = 44;
+constexpr float kListTop = appkit::kTitleBarHeight;
 constexpr float kRowHeight = 60;
 constexpr float kIconSize = 32;
 const Color kRowFill{0xCC, 0xE6, 0xFF, 255};  // light blue, at rest and pressed
@@ -46,7 +46,9 @@ void ArchiveScreen::build(Group& view) {
     appkit::add_title_bar(ctx_, view, "Archivio Test");
     // 2. Every stored result, in the order stored: counted now, read as the list shows them.
     rows_.emplace(ctx_.db.get());
-    // 3. The list, taller on screens of more than 960 pixels.
+    // 3. The list, from the title bar to the tab bar, so that its last row can be scrolled into
+    // view above the tab bar on every device; its mask, stretched over it, is the taller one on
+    // screens of more than 960 pixels.
     const bool tall = rt.display.metrics().pixel_height > 960;
     ListView::Style style;
     style.row_height = kRowHeight;
@@ -55,7 +57,7 @@ void ArchiveScreen::build(Group& view) {
     style.separator = kSeparator;
     style.mask = tall ? "assets/mask_archivio@2.png" : "assets/mask_archivio.png";
     list_ = view.add(std::make_shared<ListView>(rt.loop, rt.clock, rt.display.content_width(),
-                                                tall ? 475.f : 380.f, style));
+                                                appkit::tab_bar_top(ctx_) - kListTop, style));
     list_->id = "archivio";
     list_->set_top_left(0, kListTop);
     list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };

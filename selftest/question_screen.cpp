@@ -1,6 +1,7 @@
 #include "selftest/question_screen.h"
 
 #include "appkit/frame.h"
+#include "platform/widget/radio_kit.h"
 
 namespace selftest {
 
@@ -10,7 +11,17 @@ using namespace platform;
 namespace {
 constexpr float kYesNoWidth = 180, kYesNoHeight = 55;
 constexpr float kYesNoGap = 10;
+// The answer the picture draws beside each radio button: a box across the picture, centred on the
+// button's row, this many rows of 568 high.
+constexpr float kAnswerLeft = 16, kAnswerRight = 304, kAnswerRows = 50;
 }  // namespace
+
+Rect answer_area(const RadioAnswer& answer, float picture_top, int delta_height) {
+    const float scale = static_cast<float>(delta_height) / kPictureRowsHeight;
+    const float centre = radio_centre_y(answer, picture_top, delta_height);
+    return {kAnswerLeft, centre - kAnswerRows * scale / 2, kAnswerRight - kAnswerLeft,
+            kAnswerRows * scale};
+}
 
 void QuestionScreen::build(Group& view) {
     if (question_.number == 1) {
@@ -44,12 +55,18 @@ void QuestionScreen::add_picture(Group& view, float& picture_top) {
 
 void QuestionScreen::add_radio_pair() {
     // The buttons lie over the answers drawn in the picture, whichever height it is drawn at.
+    // Touching the answer's text selects it too.
     for (const auto& answer : kRadioAnswers) {
         const int score = answer.score;
-        ctx_.rt.radios.create(
-            *view_, {answer.id, kRadioGroup, kRadioX,
-                     radio_centre_y(answer, picture_top_, ctx_.state.delta_height), false, "",
-                     [this, score] { choose(score); }});
+        RadioSpec spec{answer.id,
+                       kRadioGroup,
+                       kRadioX,
+                       radio_centre_y(answer, picture_top_, ctx_.state.delta_height),
+                       false,
+                       "",
+                       [this, score] { choose(score); }};
+        spec.touch_area = answer_area(answer, picture_top_, ctx_.state.delta_height);
+        ctx_.rt.radios.create(*view_, std::move(spec));
     }
     pair_made_ = true;
     ctx_.rt.stage.mark_dirty();

@@ -5,9 +5,14 @@
 #pragma once
 
 #include "appkit/app_screen.h"
+#include "platform/display/geometry.h"
 #include "selftest/questions.h"
 
 namespace selftest {
+
+// The answer drawn beside a radio button in a question picture drawn `delta_height` high with its
+// top at `picture_top`, in content units: it takes the button's touches.
+platform::Rect answer_area(const RadioAnswer& answer, float picture_top, int delta_height);
 
 class QuestionScreen final : public appkit::AppScreen {
   public:

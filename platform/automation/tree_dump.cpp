@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "platform/automation/driver.h"
+#include "platform/display/hit_area.h"
 
 namespace platform {
 
@@ -28,6 +29,11 @@ nlohmann::json Driver::dump() const {
             auto image = n->image_path();
             j["image"] = image ? nlohmann::json(*image) : nlohmann::json(nullptr);
             if (auto selected = n->selected_state()) j["selected"] = *selected;
+            // A node that takes touches over an area of its own shows it beside its bounds.
+            if (const HitArea* area = hit_area_of(*n)) {
+                Rect h = world.map(area->hit_bounds());
+                j["hit"] = {{"x", h.x}, {"y", h.y}, {"width", h.w}, {"height", h.h}};
+            }
             j["children"] = nlohmann::json::array();
             if (Group* g = n->as_group()) {
                 Rect inner = g->clip ? clip.intersect(world.map(*g->clip)) : clip;

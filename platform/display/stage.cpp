@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/display/frame_fingerprint.h"
+#include "platform/display/hit_area.h"
 
 namespace platform {
 
@@ -39,7 +40,7 @@ void hits_in(const NodePtr& node, const Transform& parent, float x, float y, Lis
         const auto& kids = g->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) hits_in(*it, world, x, y, what, out);
     }
-    if (listens(*node, what) && world.map(node->local_bounds()).contains(x, y)) out.push_back(node);
+    if (listens(*node, what) && world.map(hit_bounds_of(*node)).contains(x, y)) out.push_back(node);
 }
 
 // The node and its ancestors, root first.

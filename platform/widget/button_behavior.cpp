@@ -1,5 +1,7 @@
 #include "platform/widget/button_behavior.h"
 
+#include "platform/display/hit_area.h"
+
 namespace platform {
 
 std::shared_ptr<ButtonBehavior> ButtonBehavior::attach(Node& node, Trigger trigger) {
@@ -27,7 +29,7 @@ void ButtonBehavior::click() {
 }
 
 bool ButtonBehavior::inside(const TouchEvent& ev) const {
-    return node_.world_bounds().contains(ev.x, ev.y);
+    return node_.world_transform().map(hit_bounds_of(node_)).contains(ev.x, ev.y);
 }
 
 void ButtonBehavior::set_pressed(bool pressed) {

@@ -58,10 +58,18 @@ std::shared_ptr<RadioButton> RadioKit::create(Group& parent, RadioSpec spec) {
         button->insert(caption);
         width = inset + side + gap + caption->width;
     }
-    // Touching the caption selects the button too.
     button->width = width;
     button->height = box;
-    button->set_top_left(spec.x - box / 2, spec.y - box / 2);
+    const float left = spec.x - box / 2, top = spec.y - box / 2;
+    button->set_top_left(left, top);
+    // Touching the caption, its field or the creator's area selects the button too; its bounds
+    // stay what it draws.
+    Rect hit{0, 0, width, box};
+    if (spec.width > 0) hit = hit.unite({inset, 0, spec.width, box});
+    if (spec.touch_area)
+        hit = hit.unite({spec.touch_area->x - left, spec.touch_area->y - top, spec.touch_area->w,
+                         spec.touch_area->h});
+    button->hit_ = hit;
     button->show_selected(false);
 
     // A radio button acts as the finger lands, whether or not it was already selected.

@@ -3,11 +3,15 @@
 // optional caption to the right of the disc (aligned left) and an action that runs as the finger
 // lands. The kit is loaded once with its visual theme and a drawing scale (0.5 on tablets); every
 // button it makes is drawn at the theme's size times that scale, centred where its creator says,
-// and takes touches over at least the theme's smallest target around its disc.
+// and takes touches over at least the theme's smallest target around its disc, over its caption,
+// over the width its creator gives it and over any area its creator names (an answer that a
+// picture draws beside it): a hit area of its own, while its bounds stay what it draws.
 //
 // Use:
 //     kit.load({"assets/radio_off.png", "assets/radio_on.png", 36}, 1.0);
 //     kit.create(view, {"dom_1A", "RadioGroup1", 46, 245, false, "", [] { ... }});
+//     spec.width = 250;                        // touches across 250 units from the disc's left
+//     spec.touch_area = Rect{16, 224, 288, 42};  // and over the answer drawn beside it
 //     kit.find("dom_1A")->selected();
 //     kit.destroy("dom_1A");
 //
@@ -19,9 +23,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/display/hit_area.h"
 #include "platform/display/node.h"
 #include "platform/widget/button_behavior.h"
 
@@ -48,17 +54,25 @@ struct RadioSpec {
     std::string caption;    // empty: no caption
     // Runs as the finger lands, once the group shows the new selection.
     std::function<void()> on_press;
+    // The button's width with its caption, from the disc's left edge: the caption's field takes
+    // touches over that width, drawn or not (an empty caption beside a picture's text). 0: only
+    // what is drawn.
+    float width = 0;
+    // A further area that takes the button's touches, in the parent's coordinates.
+    std::optional<Rect> touch_area = std::nullopt;
 };
 
 class RadioKit;
 
-class RadioButton : public Group {
+class RadioButton : public Group, public HitArea {
   public:
     std::string_view type() const override { return "radio"; }
     std::optional<std::string> text_value() const override {
         return caption_.empty() ? std::nullopt : std::optional(caption_);
     }
     std::optional<bool> selected_state() const override { return selected_; }
+    // The target around the disc, the caption and its field, and the creator's area.
+    Rect hit_bounds() const override { return hit_; }
 
     bool selected() const { return selected_; }
     const std::string& group() const { return group_; }
@@ -74,6 +88,7 @@ class RadioButton : public Group {
     std::string group_;
     std::string caption_;
     bool selected_ = false;
+    Rect hit_;
     std::shared_ptr<Image> off_, on_;
     std::shared_ptr<ButtonBehavior> behavior_;
     std::function<void()> on_press_;

@@ -9,6 +9,7 @@
 #include "fake_app.h"
 #include "platform/automation/driver.h"
 #include "platform/host.h"
+#include "platform/widget/radio_kit.h"
 #include "test_files.h"
 
 namespace {
@@ -292,6 +293,37 @@ TEST_F(DriverTest, DumpMarksSelectedState) {
     };
     visit(tree);
     EXPECT_EQ(with_state, 1);
+}
+
+// The dump gives a hit area, beside the bounds, to a node that takes touches over one of its own,
+// and to nothing else; a tap at the far end of that area names the node and selects it.
+TEST_F(DriverTest, DumpShowsTheHitAreaOfTheNodesThatHaveOne) {
+    auto& rt = host->runtime();
+    if (!rt.radios.loaded()) rt.radios.load({"assets/radio_off.png", "assets/radio_on.png", 36}, 1);
+    platform::RadioSpec spec{"scelto", "g", 100, 300, false, "", nullptr};
+    spec.width = 200;
+    rt.radios.create(rt.stage.screens(), std::move(spec));
+    auto file = dir.path() / "tree.json";
+    // The disc's left edge is at 100 - 18: the field runs to 282.
+    ASSERT_EQ(
+        run("expect-bounds scelto 78 278 44 44\ndump " + file.string() +
+            "\ntap at=282.5,300\nexpect-selected scelto no\n"
+            "expect-selected at=281.5,300 no\ntap at=281.5,300\nexpect-selected scelto yes\n"),
+        "");
+    auto tree = nlohmann::json::parse(data_test::read_bytes(file));
+    int with_area = 0;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& n) {
+        if (n.contains("hit")) {
+            ++with_area;
+            EXPECT_EQ(n["id"], "scelto");
+            EXPECT_EQ(n["width"], 44);
+            EXPECT_EQ(n["hit"],
+                      nlohmann::json({{"x", 78}, {"y", 278}, {"width", 204}, {"height", 44}}));
+        }
+        for (const auto& k : n["children"]) visit(k);
+    };
+    visit(tree);
+    EXPECT_EQ(with_area, 1);
 }
 
 // Restart reads the device's storage afresh, as a new process: what only lived in memory is gone.

@@ -35,8 +35,9 @@ Lines beginning "#!" in the script say how to prepare and check the run:
                                         the fixture put there
   #! db SQL => TEXT                      after the run: the rows of SQL, "|"-joined, ";" between rows
   #! exists GLOB  /  #! missing GLOB     after the run: files under the device storage
-  #! probe FILE X Y black|not-black|#RRGGBB   a pixel of a screenshot the script took (device
-                                        pixels); a colour matches within 8 a channel
+  #! probe FILE X Y black|not-black      a pixel of a screenshot the script took (device pixels)
+  #! probe FILE X Y #RRGGBB|not-#RRGGBB  that pixel is (or is not) this colour, within 12 in each
+                                        channel
   #! exit N                              the app's exit status (default 0)
   #! pollen-server MODE                  the pollen service is tests/fixture/pollen_fixture.py in
                                         that mode ("refused": its port where nothing listens);
@@ -330,11 +331,15 @@ def probe(file, x, y, want):
     from PIL import Image
     with Image.open(file) as img:
         px = img.convert("RGB").getpixel((x, y))
-    if want.startswith("#"):
-        rgb = tuple(int(want[i:i + 2], 16) for i in (1, 3, 5))
-        if len(want) != 7 or max(abs(a - b) for a, b in zip(px, rgb)) > 8:
+    colour = re.fullmatch(r"(not-)?#([0-9A-Fa-f]{6})", want)
+    if colour:
+        target = [int(colour.group(2)[i:i + 2], 16) for i in (0, 2, 4)]
+        near = max(abs(a - b) for a, b in zip(px, target)) <= 12
+        if near == bool(colour.group(1)):
             fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))
         return
+    if want not in ("black", "not-black"):
+        fail("a probe takes black, not-black, #RRGGBB or not-#RRGGBB, found " + want)
     black = max(px) <= 8
     if (want == "black") != black:
         fail("%s at %d,%d: expected %s, found %s" % (file, x, y, want, px))

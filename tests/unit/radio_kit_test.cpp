@@ -133,6 +133,76 @@ TEST_F(Kit, AnEmptyCaptionDrawsNoTextAndACaptionSitsLeftAlignedBesideTheDisc) {
     EXPECT_TRUE(named->selected());
 }
 
+TEST_F(Kit, TakesTouchesOverItsFieldAndItsCreatorsAreaWhileItsBoundsStayWhatItDraws) {
+    // A button 250 wide with an empty caption (its text drawn by a picture), and one over an answer
+    // box that a picture draws around it, at both drawing scales.
+    struct Point {
+        float x, y;
+        bool selects;
+    };
+    struct Case {
+        const char* what;
+        double scale;
+        float width;
+        std::optional<Rect> area;
+        std::vector<Point> points;
+    };
+    const float y = 200;
+    const std::vector<Case> cases = {
+        // The disc's left edge is 46 - 18 = 28 at scale 1 and 46 - 9 = 37 at 0.5; the field runs
+        // 250 from it, over the 44 rows of the target.
+        {"field, scale 1",
+         1.0,
+         250,
+         std::nullopt,
+         {{277.5f, y, true},
+          {278.5f, y, false},
+          {277.5f, y - 21.5f, true},
+          {277.5f, y + 22.5f, false},
+          {150, y - 22.5f, false},
+          {23.5f, y, false},
+          {24.5f, y, true}}},
+        {"field, scale 0.5",
+         0.5,
+         250,
+         std::nullopt,
+         {{286.5f, y, true}, {287.5f, y, false}, {200, y + 21.5f, true}, {200, y + 22.5f, false}}},
+        // An answer box from x 16 to 304, 50 high around the disc's row.
+        {"area, scale 0.5",
+         0.5,
+         0,
+         Rect{16, y - 25, 288, 50},
+         {{303.5f, y, true},
+          {304.5f, y, false},
+          {16.5f, y + 24.5f, true},
+          {15.5f, y, false},
+          {303.5f, y - 24.5f, true},
+          {200, y - 25.5f, false},
+          {200, y + 25.5f, false}}},
+        // Without either, a finger has only the target around the disc.
+        {"neither", 1.0, 0, std::nullopt, {{67.5f, y, true}, {68.5f, y, false}}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& p : c.points) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << p.x << "," << p.y);
+            RadioKit scaled{display};
+            scaled.load({"assets/radio_off.png", "assets/radio_on.png", 36}, c.scale);
+            RadioSpec s = spec("r", "g", y);
+            s.width = c.width;
+            s.touch_area = c.area;
+            auto b = scaled.create(stage.screens(), s);
+            const Rect drawn = b->world_bounds();
+            EXPECT_FLOAT_EQ(drawn.w, 44);
+            EXPECT_FLOAT_EQ(drawn.h, 44);
+            EXPECT_FLOAT_EQ(drawn.cx(), 46);
+            finger_down(p.x, p.y);
+            finger_up(p.x, p.y);
+            EXPECT_EQ(b->selected(), p.selects);
+            scaled.destroy("r");
+        }
+    }
+}
+
 TEST_F(Kit, LooksUpAndDestroysByIdentifier) {
     auto& view = stage.screens();
     kit.create(view, spec("dom_1A", "RadioGroup1", 245));

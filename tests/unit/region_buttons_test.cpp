@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/device/device_profile.h"
 #include "pollen/mode_choice_screen.h"
 #include "pollen/region_map_screen.h"
 #include "pollen/regioni.h"
@@ -42,20 +43,39 @@ TEST(RegionButtons, EachRegionOfTheTableHasOneButtonInAlphabeticalOrderWithItsIm
 
 namespace {
 
-// The mode choice's picture sits 24 units lower on some screens, by their pixels.
-TEST(ModeChoice, ThePictureSitsLowerOnTheScreensThatAskForIt) {
+// The mode choice's picture sits where its cards' centres fall on the radio buttons' rows: on
+// each device's layout height its own offset, the same place in content units on all.
+TEST(ModeChoice, ThePicturesCardsLieOnTheRadioRowsOnEveryDevice) {
     struct Case {
-        int width, height;
+        const char* device;
+        float content_height;
         float offset;
     };
     const Case cases[] = {
-        {480, 800, 24},  {768, 1024, 24}, {800, 1280, 24}, {1200, 1920, 24},
-        {640, 1136, 0},  {640, 960, 0},   {720, 1280, 0},  {1080, 1920, 0},
-        {1536, 2048, 0}, {1242, 2208, 0}, {1600, 2560, 0}, {1080, 1980, 0},
+        {"iphone5", 568, 0},           {"iphone6", 568, 0},
+        {"galaxy-s3", 570, -1},        {"nexus-5", 570, -1},
+        {"phone-1080x1980", 570, -1},  {"nexus-one", 512, 28},
+        {"nexus-7", 512, 28},          {"nexus-7-2013", 512, 28},
+        {"nexus-10", 512, 28},         {"ipad", 480, 44},
+        {"ipad-retina", 480, 44},      {"iphone4", 480, 44},
+        {"tablet-1152x1536", 512, 28},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(pollen::mode_picture_offset(c.width, c.height), c.offset)
-            << c.width << "x" << c.height;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const auto device = platform::find_device(c.device);
+        ASSERT_TRUE(device);
+        const float h = static_cast<float>(
+            platform::display_config_for(device->model, device->pixel_width, device->pixel_height)
+                .content_height);
+        EXPECT_EQ(h, c.content_height);
+        const float offset = pollen::mode_picture_offset(h);
+        EXPECT_EQ(offset, c.offset);
+        const float top = h / 2 + offset - pollen::kPictureHeight / 2;
+        EXPECT_EQ(top + pollen::kUpperCardRow, pollen::kAutomaticY);
+        // Under the title bar at its top and under the tab bar at its foot: no gap shows.
+        EXPECT_LE(top, 44);
+        EXPECT_GE(top + pollen::kPictureHeight, h - 50);
+    }
 }
 
 }  // namespace

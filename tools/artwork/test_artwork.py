@@ -111,12 +111,11 @@ ASSETS += [(name, "png", 143, 33, True) for pair in REGION_BUTTONS for name in p
 ASSETS += [("REGIONI_nuova", "jpg", 320, 568, False), ("mod_selezione@2", "jpg", 320, 512, False)]
 MAP_PALETTE = ("#7FCFC4", "#9CC3E6", "#B7DDA0", "#F3D58A", "#E9B3C8")
 
-# The mode choice: radio buttons 36 wide with their left edge at x 45, at content rows 200
-# and 290; the picture is centred on content areas 480 to 570 high (24 units lower on some
-# screens), so each button lies, in the picture's rows, within these ranges (its centre
-# whether the row is its top or its middle).
+# The mode choice: radio buttons up to 36 wide with their left edge at x 45, centred on content
+# rows 200 and 290; the screen places the picture's top at content row 28 on every device, so
+# the discs lie on picture rows 172 and 262 (these ranges hold them and a little round).
 MODE_RADIO_X = 63
-MODE_RADIO_ROWS = ((171, 234), (261, 324))
+MODE_RADIO_ROWS = ((160, 184), (250, 274))
 
 # Masks of the lists and of the time picker: grey pictures as large as what they mask,
 # white where it shows and black where it is hidden.
@@ -316,6 +315,13 @@ class GeneratedAssets(unittest.TestCase):
             if any(max(abs(p[i] - target[i]) for i in range(3)) < 14 for p in foot.getdata()):
                 seen.add(colour)
         self.assertGreaterEqual(len(seen), 4, "the regions are not drawn in their colours")
+
+    def test_region_map_heading_shows_below_the_title_bar_when_the_map_starts_scrolled_up(self):
+        # Short screens start the map 20 units up: the title bar and its shadow then hide rows
+        # 0-69. The heading lies below them, above the buttons (the plate starts at row 93).
+        grey = on_white(self.out / "REGIONI_nuova.jpg")
+        self.assertGreater(grey.crop((0, 0, 320, 70)).getextrema()[0], 150, "text under the title bar")
+        self.assertLess(grey.crop((60, 70, 260, 92)).getextrema()[0], 110, "no heading above the buttons")
 
     def test_region_buttons_show_their_pressed_state(self):
         for normal, pressed in REGION_BUTTONS:

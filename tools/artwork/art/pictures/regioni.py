@@ -13,7 +13,7 @@ from .. import geo
 from ..canvas import Canvas, composite
 from ..config import CFG, ArtError
 from ..ornaments import bokeh, breeze_lines
-from ..text import paragraph, runs_of, text_width, wrap, wrap_balanced
+from ..text import CAP, paragraph, runs_of, text_width, wrap, wrap_balanced
 
 WHITE = (255, 255, 255, 255)
 
@@ -84,21 +84,25 @@ def draw_map_page(cv: Canvas):
     W, H = cv.w, cv.h
     cv.gradient((0, 0, W, H), [CFG.colour("sky"), CFG.colour("#E4EFF7"), CFG.colour("mist")])
 
-    # above the buttons: what to do
+    # above the buttons: what to do, low enough to stay clear of the title bar (and its shadow)
+    # when a short screen starts the map scrolled up by heading_clear - 49 units
     title, note = CFG.styles["map_title"], CFG.styles["map_note"]
     top = look["rows_top"]
     text = CFG.label("mappa.titolo")
-    cv.text((W - text_width(title.face, title.size, text)) / 2, top - 22, text, title.face, title.size,
+    baseline = top - 10
+    cv.text((W - text_width(title.face, title.size, text)) / 2, baseline, text, title.face, title.size,
             title.colour)
-    sh = cv.shape((W / 2 - 30, top - 14, W / 2 + 30, top - 9))
-    sh.rrect((W / 2 - 22, top - 13, W / 2 + 22, top - 10), 1.5, fill=255)
+    if baseline - title.size * CAP < look["heading_clear"]:
+        raise ArtError("REGIONI_nuova: the heading would lie under the title bar; move it in art.toml")
+    sh = cv.shape((W / 2 - 30, baseline + 3, W / 2 + 30, baseline + 7))
+    sh.rrect((W / 2 - 22, baseline + 4, W / 2 + 22, baseline + 6), 1, fill=255)
     sh.commit(CFG.colour("teal"))
 
     # the buttons' places: a soft plate under the two columns, nothing drawn in them
     boxes = button_boxes()
     x0 = min(b[0] for _, b in boxes) - 4
     x1 = max(b[2] for _, b in boxes) + 4
-    y0 = min(b[1] for _, b in boxes) - 4
+    y0 = min(b[1] for _, b in boxes) - 2
     y1 = max(b[3] for _, b in boxes) + 4
     sh = cv.shape((x0 - 1, y0 - 1, x1 + 1, y1 + 1))
     sh.rrect((x0, y0, x1, y1), 12, fill=255)
