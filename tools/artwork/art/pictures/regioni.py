@@ -94,8 +94,9 @@ def draw_map_page(cv: Canvas):
             title.colour)
     if baseline - title.size * CAP < look["heading_clear"]:
         raise ArtError("REGIONI_nuova: the heading would lie under the title bar; move it in art.toml")
-    sh = cv.shape((W / 2 - 30, baseline + 3, W / 2 + 30, baseline + 7))
-    sh.rrect((W / 2 - 22, baseline + 4, W / 2 + 22, baseline + 6), 1, fill=255)
+    # the accent under the heading, below its letters and above the buttons' plate
+    sh = cv.shape((W / 2 - 30, baseline + 5, W / 2 + 30, baseline + 9))
+    sh.rrect((W / 2 - 22, baseline + 6, W / 2 + 22, baseline + 8), 1, fill=255)
     sh.commit(CFG.colour("teal"))
 
     # the buttons' places: a soft plate under the two columns, nothing drawn in them
