@@ -401,26 +401,23 @@ void MapView::paint(PixelBuffer& b) const {
 
     // The provincial capitals, as dots in a white ring.
     if (wide && map_data_) {
-        bool any = false;
-        for (const auto& p : map_data_->places) {
-            if (!p.capital_at) continue;
-            const ViewPoint c = to_view(cam, W, H, *p.capital_at);
-            if (c.x < -4 * px_per_unit || c.y < -4 * px_per_unit || c.x > W + 4 * px_per_unit ||
-                c.y > H + 4 * px_per_unit)
-                continue;
-            ras.disc(c.x, c.y, 3.5 * px_per_unit);
-            any = true;
-        }
-        if (any) {
-            ras.composite(b, kCapitalRing);
+        // Rasterises a disc of this radius at each capital within view; false when none is.
+        auto capital_discs = [&](float radius) {
+            bool any = false;
             for (const auto& p : map_data_->places) {
                 if (!p.capital_at) continue;
                 const ViewPoint c = to_view(cam, W, H, *p.capital_at);
                 if (c.x < -4 * px_per_unit || c.y < -4 * px_per_unit || c.x > W + 4 * px_per_unit ||
                     c.y > H + 4 * px_per_unit)
                     continue;
-                ras.disc(c.x, c.y, 2.3 * px_per_unit);
+                ras.disc(c.x, c.y, radius * px_per_unit);
+                any = true;
             }
+            return any;
+        };
+        if (capital_discs(3.5f)) {
+            ras.composite(b, kCapitalRing);
+            capital_discs(2.3f);
             ras.composite(b, kCapital);
         }
     }

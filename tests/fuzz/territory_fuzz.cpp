@@ -6,27 +6,14 @@
 #include "platform/geo/reverse_geocoder.h"
 #include "platform/geo/territory_data.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/geo/plain_territory.h"
 
 namespace {
 
 using platform::geo::LatLon;
 using platform::geo::Territory;
 
-bool plain_contains(const Territory& t, double lon, double lat) {
-    for (const auto& poly : t.polygons()) {
-        bool in = false;
-        for (const auto& ring : poly.rings) {
-            const auto& p = ring.points;
-            for (size_t k = 0; k + 1 < p.size(); ++k)
-                if ((p[k].lat > lat) != (p[k + 1].lat > lat) &&
-                    lon < p[k].lon + (lat - p[k].lat) * (p[k + 1].lon - p[k].lon) /
-                                         (p[k + 1].lat - p[k].lat))
-                    in = !in;
-        }
-        if (in) return true;
-    }
-    return false;
-}
+using geo_tests::plain_contains;
 
 const platform::geo::ProvinceSet& two_provinces() {
     static const platform::geo::ProvinceSet set = *platform::geo::decode_provinces(

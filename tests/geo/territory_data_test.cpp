@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geo_fixture.h"
+#include "tests/geo/plain_territory.h"
 
 namespace geo_test {
 namespace {
@@ -24,22 +25,7 @@ std::string collection(const std::string& features) {
 }
 const std::string kSquare = R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]]]})";
 
-// Even-odd over each polygon's rings, every edge, no index.
-bool plain_contains(const Territory& t, double lon, double lat) {
-    for (const auto& poly : t.polygons()) {
-        bool in = false;
-        for (const auto& ring : poly.rings) {
-            const auto& p = ring.points;
-            for (size_t k = 0; k + 1 < p.size(); ++k)
-                if ((p[k].lat > lat) != (p[k + 1].lat > lat) &&
-                    lon < p[k].lon + (lat - p[k].lat) * (p[k + 1].lon - p[k].lon) /
-                                         (p[k + 1].lat - p[k].lat))
-                    in = !in;
-        }
-        if (in) return true;
-    }
-    return false;
-}
+using geo_tests::plain_contains;
 
 TEST(TerritoryData, TheShippedFileHoldsItalyWithTheVaticanAndSanMarinoAsHoles) {
     const Territory& t = *italy().territory();
