@@ -13,6 +13,7 @@
 #include "app/respirello.h"
 #include "platform/automation/driver.h"
 #include "platform/core/clock.h"
+#include "platform/geo/map_data.h"
 #include "platform/host.h"
 #include "simulator/shortcuts.h"
 
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
     }
     host_options.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT",
                                resources / "geo/italy-territory.geojson"};
+    // The map views' land and places come from the same resources as the boundaries.
+    platform::geo::set_map_data_folder(resources / "geo");
     if (o.no_location && !o.position.empty()) {
         std::cerr << "respirello: --position and --no-location exclude each other\n";
         return 2;
