@@ -1,9 +1,9 @@
 // What the map view draws besides the province boundaries: the land of the whole world (for the
 // wide views) and, per province code, the province's name and its capital with its position. Both
-// come from files beside the binary (geo/world-land.bin, geo/italy-places.tsv; their sources and
-// layouts in platform/geo/data/README.md), read once, on first use. The decoders take outside
-// bytes: they bound the size, the counts and the ranges and refuse a whole file, saying why in one
-// line, when anything is out of shape; the map then draws without it.
+// come from files among the app's resources (geo/world-land.bin, geo/italy-places.tsv; their
+// sources and layouts in platform/geo/data/README.md), read once, on first use. The decoders take
+// outside bytes: they bound the size, the counts and the ranges and refuse a whole file, saying why
+// in one line, when anything is out of shape; the map then draws without it.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +53,8 @@ std::optional<std::vector<LandRing>> decode_land(std::string_view bytes, std::st
 // Decodes the place file; on failure gives nothing and says why in *error.
 std::optional<std::vector<Place>> decode_places(std::string_view text, std::string* error);
 
-// The folder the files are read from: geo/ beside the binary unless set (tests, benchmarks) before
-// the first map_data().
+// The folder the files are read from: geo/ beside the binary unless set before the first map_data()
+// (the app sets its resources' geo/; tests and benchmarks theirs).
 void set_map_data_folder(std::filesystem::path folder);
 // The map data, read the first time; a file missing or refused leaves its part empty, said once on
 // the error output.
