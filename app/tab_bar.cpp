@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "appkit/frame.h"
+
 namespace app {
 
 using namespace appkit;
@@ -40,8 +42,8 @@ std::shared_ptr<TabBar> build_tab_bar(AppContext& ctx) {
     style.highlight_middle = "assets/tab_middle.png";
     style.highlight_right = "assets/tab_right.png";
     style.frame_width = 20;
-    style.frame_height = 50;
-    style.height = 50;
+    style.frame_height = appkit::kTabBarHeight;
+    style.height = appkit::kTabBarHeight;
     style.icon_size = 32;
     style.label = TextStyle{FontStyle::Bold, 9, Color{255, 255, 255, 255}, TextAlign::Center};
     style.label_raise = 3;
@@ -61,7 +63,7 @@ std::shared_ptr<TabBar> build_tab_bar(AppContext& ctx) {
     auto bar = std::make_shared<TabBar>(rt.display, style, std::move(specs), 0,
                                         rt.display.content_width());
     bar->id = "tabBar";
-    bar->set_top_left(0, rt.display.content_height() - 50);
+    bar->set_top_left(0, appkit::tab_bar_top(ctx));
     rt.stage.front().insert(bar);
     return bar;
 }
