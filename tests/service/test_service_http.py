@@ -88,7 +88,9 @@ class Service:
 
     def stop(self, sig=signal.SIGTERM):
         self.process.send_signal(sig)
-        code = self.process.wait(timeout=10)
+        # Generous: under the sanitizers on a loaded machine, closing a thousand connections that
+        # slow clients left behind once took longer than 10 s.
+        code = self.process.wait(timeout=60)
         self.reader.join(timeout=5)
         self.error_reader.join(timeout=5)
         stderr = "".join(self.errors)
