@@ -10,11 +10,9 @@ namespace app {
 class InfoScreen final : public appkit::AppScreen {
   public:
     InfoScreen(appkit::AppContext& ctx, reminders::Reminders& reminders)
-        : appkit::AppScreen(ctx, "info"), reminders_(reminders) {}
+        : appkit::AppScreen(ctx), reminders_(reminders) {}
     void build(platform::Group& view) override;
-
-  protected:
-    void entered() override;
+    void enter() override;
 
   private:
     reminders::Reminders& reminders_;

@@ -11,6 +11,7 @@
 #include "app/privacy_gate.h"
 #include "app/push_samples.h"
 #include "app/respirello.h"
+#include "appkit/screen_ids.h"
 #include "platform/automation/driver.h"
 #include "platform/core/clock.h"
 #include "platform/geo/map_data.h"
@@ -286,7 +287,7 @@ int main(int argc, char** argv) {
     });
     simulator::Shortcuts shortcuts(app::push_samples());
     // No tab leads to the pollen flow: the simulator opens it with a key of its own.
-    shortcuts.set_open_screen("scelta");
+    shortcuts.set_open_screen(appkit::screen::kScelta);
     host.set_key_handler([shortcuts = std::move(shortcuts)](
                              platform::Host& h, const platform::InputEvent& ev) mutable {
         shortcuts.handle(h, ev);

@@ -27,11 +27,11 @@ void PrivacyGate::build() {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
     const auto& m = d.metrics();
-    ctx_.state.delta_view = delta_view_for({m.pixel_width, m.pixel_height});
+    height_correction_ = delta_view_for({m.pixel_width, m.pixel_height});
 
     scrollView = std::make_shared<ScrollArea>(
         rt.loop, rt.clock, d.content_width(),
-        static_cast<float>(ctx_.state.delta_height - ctx_.state.delta_view));
+        static_cast<float>(ctx_.device().layout_height - height_correction_));
     scrollView->id = "privacy-gate";
     scrollView->set_top_left(0, 0);
     scrollView->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };
@@ -55,8 +55,7 @@ void PrivacyGate::build() {
     checkboxButton->id = "Checkbox";
     checkboxButton->set_top_left(262, 1495);
     checkboxButton->on_change = [this](bool on) {
-        ctx_.state.accetto = on ? "true" : "false";
-        ctx_.state.accetto_ = on ? 1 : 0;
+        ticked_ = on;
         if (on) ctx_.print("OK!!");
     };
 
@@ -68,7 +67,7 @@ void PrivacyGate::build() {
 
 void PrivacyGate::forward() {
     ctx_.play(ctx_.sounds.tick);
-    if (ctx_.state.accetto_ == 0) {
+    if (!ticked_) {
         ctx_.rt.alerts.show(kGateRefusalTitle, kGateRefusalMessage);
         return;
     }

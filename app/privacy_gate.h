@@ -21,6 +21,11 @@ class PrivacyGate {
     PrivacyGate(appkit::AppContext& ctx, std::function<void()> accepted);
     void build();
 
+    // The check box is ticked.
+    bool ticked() const { return ticked_; }
+    // How much shorter than the layout the notice's scroll area is on this screen.
+    int height_correction() const { return height_correction_; }
+
     // The pictures without which the notice cannot be read and accepted: an installation that
     // lacks one of them is not started.
     static std::vector<std::string> pictures();
@@ -30,6 +35,8 @@ class PrivacyGate {
 
     appkit::AppContext& ctx_;
     std::function<void()> accepted_;
+    bool ticked_ = false;
+    int height_correction_ = 0;
     std::shared_ptr<platform::ScrollArea> scrollView;
     std::shared_ptr<platform::CheckBox> checkboxButton;
     std::shared_ptr<platform::ImageButton> butt_privacy;

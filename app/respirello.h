@@ -1,20 +1,28 @@
-// The app: start-up, in order, then the privacy gate or the tab bar and the home screen.
+// The app: start-up, in order, then the privacy gate or the tab bar and the home screen. It owns
+// the features and registers them, and answers the driver's questions through what they
+// registered.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/privacy_gate.h"
 #include "appkit/context.h"
+#include "appkit/registry.h"
 #include "platform/runtime.h"
 #include "platform/widget/tab_bar.h"
-
-namespace reminders {
-class Reminders;
-}
+#include "pollen/pollen_flow.h"
+#include "reminders/therapy_reminders.h"
+#include "selftest/self_assessment.h"
 
 namespace app {
+
+// The home cover and the pages reached from it.
+const std::vector<appkit::ScreenPlan>& screen_plans();
+// Every screen of the app: the app's own, then each feature's, in the order they register.
+std::vector<appkit::ScreenPlan> all_screen_plans();
 
 class Respirello final : public platform::Application {
   public:
@@ -29,16 +37,21 @@ class Respirello final : public platform::Application {
     appkit::AppContext& context() { return ctx_; }
 
   private:
-    void register_screens();
-    std::optional<nlohmann::json> pollen_state(const std::string& name) const;
+    void register_features();
+    void add_script_values(appkit::ScriptValues& values);
     void open_database();
     void read_privacy_flag();
     void enter_app();
-    void DidReceiveRemoteNotification(const std::string& text,
-                                      const std::optional<nlohmann::json>& data, bool foreground);
+    void show_push_message(const std::string& text, const std::optional<nlohmann::json>& data);
 
     appkit::AppContext ctx_;
-    std::unique_ptr<reminders::Reminders> reminders_;
+    appkit::Registry registry_;
+    reminders::TherapyReminders reminders_;
+    selftest::SelfAssessment selftest_;
+    pollen::PollenFlow pollen_;
+    // Start-up's own: the privacy flag read at start and the database file's full path.
+    std::string privacy_flag_;
+    std::string database_path_;
     std::unique_ptr<PrivacyGate> gate_;
     std::shared_ptr<platform::TabBar> tab_bar_;
 };

@@ -1,5 +1,6 @@
 #include "app/scroll_page_screen.h"
 
+#include "app/moves.h"
 #include "appkit/frame.h"
 #include "platform/widget/image_button.h"
 #include "platform/widget/scroll_area.h"
@@ -10,14 +11,24 @@ using namespace appkit;
 using namespace platform;
 
 const ScrollPage& presentazione_page() {
-    static const ScrollPage page{"presentazione", "assets/presentazione.jpg", 2126,       40,
-                                 "info",          slide_right_400(),          flip_250(), true};
+    static const ScrollPage page{screen::kPresentazione,
+                                 "assets/presentazione.jpg",
+                                 2126,
+                                 40,
+                                 {screen::kInfo, slide_right_400()},
+                                 {screen::kInfo, flip_250()},
+                                 true};
     return page;
 }
 
 const ScrollPage& privacy_page() {
-    static const ScrollPage page{"privacy",       kNoticeImage,      kNoticeHeight,     20,
-                                 "presentazione", slide_right_400(), slide_right_400(), false};
+    static const ScrollPage page{screen::kPrivacy,
+                                 kNoticeImage,
+                                 kNoticeHeight,
+                                 20,
+                                 {screen::kPresentazione, slide_right_400()},
+                                 {screen::kPresentazione, slide_right_400()},
+                                 false};
     return page;
 }
 
@@ -40,18 +51,18 @@ void ScrollPageScreen::build(Group& view) {
     // Only a tap counting two or more leads back, and it does so without a sound.
     image->on_tap = [this](const TapEvent& tap) {
         if (tap.count < 2) return false;
-        ctx_.rt.scenes.show(page_.back_to, page_.double_tap_move);
+        go(ctx_, page_.double_tap);
         return true;
     };
 
     if (page_.with_privacy_button) {
         auto button = scroll->content().add(std::make_shared<ImageButton>(
             "assets/privacy_e_nota.png", "assets/privacy_e_nota_over.png", 270, 55));
-        button->id = "privacy";
+        button->id = kPrivacyButton;
         button->set_top_left(d.center_x() - 135, 2000);
         button->on_click = [this] {
             ctx_.play(ctx_.sounds.release);
-            ctx_.rt.scenes.show("privacy", slide_left_400());
+            go(ctx_, kToPrivacyPage);
         };
     }
 
@@ -59,7 +70,7 @@ void ScrollPageScreen::build(Group& view) {
     auto back = add_back_button(ctx_, view);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
-        ctx_.rt.scenes.show(page_.back_to, page_.back_move);
+        go(ctx_, page_.back);
     };
 }
 

@@ -13,13 +13,12 @@
 namespace app {
 
 struct ScrollPage {
-    std::string name;
+    const char* id;
     std::string image;
     float image_height;
     float scroll_top;
-    std::string back_to;
-    platform::Transition back_move;
-    platform::Transition double_tap_move;
+    appkit::Move back;        // the back button
+    appkit::Move double_tap;  // a double tap on the page
     bool with_privacy_button;
 };
 
@@ -36,8 +35,7 @@ using appkit::trace_scroll;
 class ScrollPageScreen final : public appkit::AppScreen {
   public:
     ScrollPageScreen(appkit::AppContext& ctx, const ScrollPage& page)
-        : appkit::AppScreen(ctx, page.name), page_(page) {}
-    void init() override { ctx_.state.totale = 0; }
+        : appkit::AppScreen(ctx), page_(page) {}
     void build(platform::Group& view) override;
 
   private:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "appkit/frame.h"
+#include "appkit/screen_ids.h"
 
 namespace app {
 
@@ -22,12 +23,12 @@ struct Tab {
 
 const std::vector<Tab>& tabs() {
     static const std::vector<Tab> table = {
-        {"tab_info", "Info page", "assets/info.png", "assets/info_on.png", "info", 0},
+        {"tab_info", "Info page", "assets/info.png", "assets/info_on.png", screen::kInfo, 0},
         {"tab_autovaluta", "Autovaluta", "assets/autovaluta.png", "assets/autovaluta_on.png",
-         "autovaluta1", 0},
-        {"tab_rischio", "Rischio futuro", "assets/rischio.png", "assets/rischio_on.png", "valuta",
-         0},
-        {"tab_memo", "Memo terap.", "assets/memo.png", "assets/memo_on.png", "notifica", 2},
+         screen::kFirstQuestion, 0},
+        {"tab_rischio", "Rischio futuro", "assets/rischio.png", "assets/rischio_on.png",
+         screen::kValuta, 0},
+        {"tab_memo", "Memo terap.", "assets/memo.png", "assets/memo_on.png", screen::kNotifica, 2},
     };
     return table;
 }

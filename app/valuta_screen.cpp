@@ -1,6 +1,7 @@
 #include "app/valuta_screen.h"
 
 #include "appkit/frame.h"
+#include "appkit/screen_ids.h"
 
 namespace app {
 
@@ -8,19 +9,20 @@ using namespace appkit;
 using namespace platform;
 
 const RiskPage& valuta_page() {
-    static const RiskPage page{
-        "valuta",  "Valuta il tuo rischio futuro", "assets/valuta@3.jpg", true, "valuta2",
-        flip_250()};
+    static const RiskPage page{screen::kValuta,
+                               "Valuta il tuo rischio futuro",
+                               "assets/valuta@3.jpg",
+                               true,
+                               {screen::kValuta2, flip_250()}};
     return page;
 }
 
 const RiskPage& valuta2_page() {
-    static const RiskPage page{"valuta2",
+    static const RiskPage page{screen::kValuta2,
                                "     Valuta il tuo rischio futuro",
                                "assets/valuta_2.jpg",
                                false,
-                               "valuta",
-                               slide_right_400()};
+                               {screen::kValuta, slide_right_400()}};
     return page;
 }
 
@@ -36,7 +38,7 @@ void RiskPageScreen::build(Group& view) {
     auto button = page_.forward ? add_forward_button(ctx_, view) : add_back_button(ctx_, view);
     button->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
-        ctx_.rt.scenes.show(page_.leads_to, page_.move);
+        go(ctx_, page_.leads_to);
     };
 }
 

@@ -8,12 +8,11 @@
 namespace app {
 
 struct RiskPage {
-    std::string name;
+    const char* id;
     std::string title;
     std::string image;
     bool forward;  // a forward button (else a back button)
-    std::string leads_to;
-    platform::Transition move;
+    appkit::Move leads_to;
 };
 
 const RiskPage& valuta_page();
@@ -22,8 +21,7 @@ const RiskPage& valuta2_page();
 class RiskPageScreen final : public appkit::AppScreen {
   public:
     RiskPageScreen(appkit::AppContext& ctx, const RiskPage& page)
-        : appkit::AppScreen(ctx, page.name), page_(page) {}
-    void init() override { ctx_.state.totale = 0; }
+        : appkit::AppScreen(ctx), page_(page) {}
     void build(platform::Group& view) override;
 
   private:

@@ -1,11 +1,11 @@
-// What every screen of the app reaches: the platform's runtime, the app-wide state and the
-// database.
+// What every screen of the app reaches: the platform's runtime, the database, the sounds and the
+// device's layout. The features keep their own state; nothing here belongs to one of them.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "appkit/state.h"
+#include "appkit/device.h"
 #include "data/database.h"
 #include "platform/runtime.h"
 
@@ -17,16 +17,26 @@ struct Sounds {
     platform::SoundHandle release = -1;
 };
 
-struct AppContext {
+class AppContext {
+  public:
+    explicit AppContext(platform::Runtime& runtime) : rt(runtime) {}
+
     platform::Runtime& rt;
-    AppState state;
     std::unique_ptr<data::Database> db;
     Sounds sounds;
+
+    const DeviceLayout& device() const { return device_; }
+    // Start-up settles the device's layout once; a later call changes nothing.
+    void settle_device(const DeviceLayout& layout);
 
     void print(const std::string& line) { rt.console.print(line); }
     // A label and its value on one console line.
     void trace(const std::string& label, const std::string& value);
     void play(platform::SoundHandle sound) { rt.audio.play(sound); }
+
+  private:
+    DeviceLayout device_;
+    bool device_settled_ = false;
 };
 
 }  // namespace appkit

@@ -136,7 +136,7 @@ std::shared_ptr<ImageButton> add_forward_button(AppContext& ctx, Group& view) {
 void add_generic_background(AppContext& ctx, Group& view) {
     const auto& d = ctx.rt.display;
     auto bg = d.new_image("assets/fondo_generico.png", d.content_width(),
-                          static_cast<float>(ctx.state.delta_height));
+                          static_cast<float>(ctx.device().layout_height));
     bg->id = "fondo";
     bg->x = d.center_x();
     bg->y = d.center_y();

@@ -5,6 +5,7 @@
 #include "appkit/scroll_trace.h"
 #include "platform/widget/scroll_area.h"
 #include "pollen/client.h"
+#include "pollen/moves.h"
 #include "pollen/row_pass.h"
 
 namespace pollen {
@@ -60,8 +61,8 @@ void BoardScreen::build(Group& view) {
         img->visible = false;
         return img;
     };
-    for (size_t k = 0; k < appkit::kTaxa; ++k) {
-        const std::string taxon = appkit::kTaxonNames[k];
+    for (size_t k = 0; k < kTaxa; ++k) {
+        const std::string taxon = kTaxonNames[k];
         auto& row = rows_[k];
         for (size_t c = 0; c < kDotCentres.size(); ++c)
             row.dots[c] = image("assets/pallino.png", taxon + "_" + std::to_string(c), kDotSize,
@@ -87,11 +88,11 @@ void BoardScreen::build(Group& view) {
     auto back = appkit::add_back_button(ctx_, view, kBoardBack);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
-        ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
+        go(ctx_, kBackToModeChoice);
     };
 }
 
-void BoardScreen::entered() {
+void BoardScreen::enter() {
     // A view kept from an earlier visit (a screen that does not discard the board led here) shows
     // the region set now, as a new one does.
     if (!arrived_) arrive();
@@ -105,9 +106,15 @@ void BoardScreen::arrive() {
         row.rising->visible = row.falling->visible = row.steady->visible = false;
     }
     set_line(2, kWaitingLine);
-    request_ =
-        request_report(ctx_, ctx_.state.sigla_regione.value_or(""), [this] { start_refresh(); });
-    set_line(1, ctx_.state.regione_scelta.value_or(""));
+    request_ = request_report(ctx_, choice_, [this](std::optional<PollenReport> report) {
+        if (!report) {
+            report_.clear();
+            return;
+        }
+        report_ = std::move(*report);
+        start_refresh();
+    });
+    set_line(1, choice_.region_name.value_or(""));
     ctx_.rt.stage.mark_dirty();
 }
 
@@ -139,8 +146,8 @@ void BoardScreen::start_refresh() {
 }
 
 void BoardScreen::refresh_pass() {
-    const auto& report = ctx_.state.pollen;
-    for (size_t k = 0; k < appkit::kTaxa; ++k) {
+    const auto& report = report_;
+    for (size_t k = 0; k < kTaxa; ++k) {
         auto& row = rows_[k];
         const auto column = level_column(report.livello[k]);
         for (size_t c = 0; c < row.dots.size(); ++c)
@@ -175,7 +182,7 @@ void BoardScreen::exit() {
     // next entry asks again.
     stop();
     arrived_ = false;
-    ctx_.state.pollen.clear();
+    report_.clear();
     appkit::AppScreen::exit();
 }
 

@@ -10,14 +10,15 @@
 #include <optional>
 
 #include "appkit/app_screen.h"
-#include "appkit/pollen_report.h"
 #include "platform/net/http_client.h"
+#include "pollen/pollen_choice.h"
+#include "pollen/pollen_report.h"
 
 namespace pollen {
 
 // The board's rows, in the taxa's order: the top edge of each row's images.
-inline constexpr std::array<float, appkit::kTaxa> kRowTops = {124, 156, 191, 227, 261, 297,
-                                                              330, 365, 400, 435, 470};
+inline constexpr std::array<float, kTaxa> kRowTops = {124, 156, 191, 227, 261, 297,
+                                                      330, 365, 400, 435, 470};
 // The centres of the four level dots (levels 0 to 3) and of the trend signs.
 inline constexpr std::array<float, 4> kDotCentres = {125, 155, 187, 220};
 inline constexpr float kSignCentre = 270;
@@ -26,16 +27,18 @@ inline constexpr const char* kWaitingLine = "Connessione al server...";
 
 class BoardScreen final : public appkit::AppScreen {
   public:
-    explicit BoardScreen(appkit::AppContext& ctx)
-        : appkit::AppScreen(ctx, "manuale"), loop_(ctx.rt.loop) {}
+    BoardScreen(appkit::AppContext& ctx, const PollenChoice& choice)
+        : appkit::AppScreen(ctx), loop_(ctx.rt.loop), choice_(choice) {}
     ~BoardScreen() override;
     void build(platform::Group& view) override;
+    void enter() override;
     void exit() override;
     // The view is gone (the screen object stays for the next build): forget its nodes.
     void destroy() override;
 
-  protected:
-    void entered() override;
+    // The report of this visit's good reply; absent before one, after a refusal and once the
+    // board is left.
+    const PollenReport& report() const { return report_; }
 
   private:
     struct Row {
@@ -54,8 +57,10 @@ class BoardScreen final : public appkit::AppScreen {
 
     // The launch's loop, which outlives the screen (the app's context may not, at the end).
     platform::EventLoop& loop_;
+    const PollenChoice& choice_;
+    PollenReport report_;
     platform::Group* view_ = nullptr;
-    std::array<Row, appkit::kTaxa> rows_;
+    std::array<Row, kTaxa> rows_;
     std::array<std::shared_ptr<platform::Text>, 3> lines_;
     platform::HttpRequest request_;
     std::optional<platform::TimerId> refresh_timer_;

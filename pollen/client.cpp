@@ -60,19 +60,19 @@ std::string console_value(const std::optional<nlohmann::json>& value, const std:
     return text;
 }
 
-platform::HttpRequest request_report(AppContext& ctx, const std::string& code,
-                                     std::function<void()> refresh) {
+platform::HttpRequest request_report(AppContext& ctx, const PollenChoice& choice,
+                                     ReportHandler on_report) {
     const auto& settings = ctx.rt.settings;
-    const std::string url = report_url(settings.get(kUrlSetting), code, settings.get(kKeySetting));
-    return ctx.rt.http.get(url,
-                           [&ctx, refresh = std::move(refresh)](const platform::HttpResponse& r) {
-                               handle_outcome(ctx, r, refresh);
-                           });
+    const std::string url = report_url(settings.get(kUrlSetting), choice.region_code.value_or(""),
+                                       settings.get(kKeySetting));
+    return ctx.rt.http.get(
+        url, [&ctx, &choice, on_report = std::move(on_report)](const platform::HttpResponse& r) {
+            handle_outcome(ctx, r, choice, on_report);
+        });
 }
 
 void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
-                    const std::function<void()>& refresh) {
-    auto& state = ctx.state;
+                    const PollenChoice& choice, const ReportHandler& on_report) {
     const Reply reply = read_reply(response);
     const std::string& key = ctx.rt.settings.get(kKeySetting);
     auto shown = [&key](const std::optional<nlohmann::json>& value) {
@@ -86,21 +86,20 @@ void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
         case ReplyKind::NotAnObject:
             // Not a reply the service would send: handled as a refusal.
             say(ctx, "Risposta non leggibile dal servizio pollini");
-            state.pollen.clear();
+            if (on_report) on_report(std::nullopt);
             ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
             return;
         case ReplyKind::Refusal:
             say(ctx, shown(reply.success));
-            state.pollen.clear();
+            if (on_report) on_report(std::nullopt);
             ctx.rt.alerts.show("Errore Server!", "Dati non pervenuti!");
             return;
         case ReplyKind::Data:
             break;
     }
     say(ctx, shown(reply.success));
-    state.pollen = reply.report;
-    const auto& p = state.pollen;
-    const std::string first = appkit::kTaxonNames[0];
+    const auto& p = reply.report;
+    const std::string first = kTaxonNames[0];
     trace(ctx, "Località:", shown(p.localita));
     trace(ctx, "Settimana:",
           shown(p.settimana ? nlohmann::json(*p.settimana) : std::optional<nlohmann::json>()));
@@ -108,12 +107,12 @@ void handle_outcome(AppContext& ctx, const platform::HttpResponse& response,
     trace(ctx, first + "_livello:", shown(p.livello[0]));
     trace(ctx, first + "_trend:", shown(p.trend[0]));
     trace(ctx, "Regione:",
-          shown(state.regione_scelta ? nlohmann::json(*state.regione_scelta)
-                                     : std::optional<nlohmann::json>()));
+          shown(choice.region_name ? nlohmann::json(*choice.region_name)
+                                   : std::optional<nlohmann::json>()));
     trace(ctx, "Sigla:",
-          shown(state.sigla_regione ? nlohmann::json(*state.sigla_regione)
-                                    : std::optional<nlohmann::json>()));
-    if (refresh) refresh();
+          shown(choice.region_code ? nlohmann::json(*choice.region_code)
+                                   : std::optional<nlohmann::json>()));
+    if (on_report) on_report(reply.report);
 }
 
 }  // namespace pollen

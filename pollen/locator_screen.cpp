@@ -2,6 +2,7 @@
 #include "pollen/locator_screen.h"
 
 #include "appkit/frame.h"
+#include "pollen/moves.h"
 #include "pollen/regioni.h"
 
 namespace pollen {
@@ -30,8 +31,8 @@ LocatorScreen::~LocatorScreen() {
 
 void LocatorScreen::init() {
     // The first showing in a run starts with no region chosen.
-    ctx_.state.regione_scelta = "";
-    ctx_.state.sigla_regione = "";
+    choice_.region_name = "";
+    choice_.region_code = "";
 }
 
 void LocatorScreen::build(Group& view) {
@@ -72,13 +73,13 @@ void LocatorScreen::build(Group& view) {
     auto back = appkit::add_back_button(ctx_, view, kLocatorBack);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
-        ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
+        go(ctx_, kBackToModeChoice);
     };
 
     arrive();
 }
 
-void LocatorScreen::entered() {
+void LocatorScreen::enter() {
     // A view kept from an earlier visit (a screen that does not discard the locator led here)
     // tries again, as a new one does.
     if (!arrived_) arrive();
@@ -129,9 +130,9 @@ void LocatorScreen::addressed(const geo::AddressAnswer& answer) {
     // The geocoder writes official names ("Emilia-Romagna"); the table's name and code are what
     // the board shows and asks for, and a name of no region leaves no earlier code behind.
     const RegioneScelta chosen = regione_da_indirizzo(answer.address->region);
-    ctx_.state.regione_scelta = chosen.regione_scelta;
-    ctx_.state.sigla_regione = chosen.sigla_regione;
-    ctx_.rt.scenes.show("manuale", appkit::slide_left_400());
+    choice_.region_name = chosen.regione_scelta;
+    choice_.region_code = chosen.sigla_regione;
+    go(ctx_, kToBoard);
 }
 
 void LocatorScreen::show_retry() {

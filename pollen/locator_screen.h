@@ -11,6 +11,7 @@
 #include "appkit/app_screen.h"
 #include "platform/geo/map_view.h"
 #include "platform/widget/text_button.h"
+#include "pollen/pollen_choice.h"
 
 namespace pollen {
 
@@ -33,15 +34,13 @@ inline constexpr const char* kAbroadMessage =
 
 class LocatorScreen final : public appkit::AppScreen {
   public:
-    explicit LocatorScreen(appkit::AppContext& ctx)
-        : appkit::AppScreen(ctx, "locazione"), loop_(ctx.rt.loop) {}
+    LocatorScreen(appkit::AppContext& ctx, PollenChoice& choice)
+        : appkit::AppScreen(ctx), choice_(choice), loop_(ctx.rt.loop) {}
     ~LocatorScreen() override;
     void init() override;
     void build(platform::Group& view) override;
+    void enter() override;
     void exit() override;
-
-  protected:
-    void entered() override;
 
   private:
     // An arrival: the retry button out of view and the one attempt 3000 ms later. Made as the view
@@ -53,6 +52,7 @@ class LocatorScreen final : public appkit::AppScreen {
     void show_retry();
     void stop();
 
+    PollenChoice& choice_;
     platform::EventLoop& loop_;
     std::shared_ptr<platform::geo::MapView> map_;
     std::shared_ptr<platform::TextButton> button2_;  // "Aggiorna la posizione"

@@ -3,6 +3,7 @@
 
 #include "appkit/frame.h"
 #include "platform/widget/radio_kit.h"
+#include "pollen/moves.h"
 
 namespace pollen {
 
@@ -13,12 +14,17 @@ namespace {
 constexpr float kTitleSize = 17;
 constexpr float kPictureWidth = 320;
 
-struct Mode {
+// The radio buttons' ids: the second is also the board's screen id, a word of its own here.
+constexpr const char* kPositionRadio = "automatica";
+constexpr const char* kMapRadio = "manuale";
+
+struct ModeRadio {
     const char* id;
     float y;
-    int value;  // what `scelta` becomes
+    Mode mode;
 };
-constexpr Mode kModes[] = {{"automatica", kAutomaticY, 1}, {"manuale", kManualY, 0}};
+constexpr ModeRadio kModes[] = {{kPositionRadio, kAutomaticY, Mode::Position},
+                                {kMapRadio, kManualY, Mode::Map}};
 
 }  // namespace
 
@@ -41,7 +47,7 @@ void ModeChoiceScreen::build(Group& view) {
     forward_button->on_click = [this] { forward(); };
 }
 
-void ModeChoiceScreen::entered() {
+void ModeChoiceScreen::enter() {
     auto& kit = ctx_.rt.radios;
     const auto& d = ctx_.rt.display;
     const float left = d.center_x() - kRadioLeftOfCentre;
@@ -51,14 +57,14 @@ void ModeChoiceScreen::entered() {
         spec.group = kRadioGroup;
         spec.x = left + kit.disc_size() / 2;
         spec.y = mode.y;
-        spec.selected = ctx_.state.scelta == mode.value;
+        spec.selected = choice_.mode == mode.mode;
         spec.caption = "";
         // The card's text beside the disc is the picture's: the button takes touches across it.
         spec.width = kRadioWidth;
-        const int value = mode.value;
-        spec.on_press = [this, value] {
+        const Mode chosen = mode.mode;
+        spec.on_press = [this, chosen] {
             ctx_.play(ctx_.sounds.button);
-            ctx_.state.scelta = value;
+            choice_.mode = chosen;
         };
         kit.create(*view_, std::move(spec));
     }
@@ -66,14 +72,11 @@ void ModeChoiceScreen::entered() {
 
 void ModeChoiceScreen::forward() {
     ctx_.play(ctx_.sounds.button);
-    if (!ctx_.state.scelta) {
+    if (!choice_.mode) {
         ctx_.rt.alerts.show(kNoModeTitle, kNoModeMessage);
         return;
     }
-    if (*ctx_.state.scelta == 0)
-        ctx_.rt.scenes.show("pollini", appkit::slide_left_400());
-    else
-        ctx_.rt.scenes.show("locazione");
+    go(ctx_, *choice_.mode == Mode::Map ? kToRegionMap : kToLocator);
 }
 
 void ModeChoiceScreen::exit() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "appkit/app_screen.h"
+#include "pollen/pollen_choice.h"
 
 namespace pollen {
 
@@ -26,15 +27,15 @@ float mode_picture_offset(float content_height);
 
 class ModeChoiceScreen final : public appkit::AppScreen {
   public:
-    explicit ModeChoiceScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "scelta") {}
+    ModeChoiceScreen(appkit::AppContext& ctx, PollenChoice& choice)
+        : appkit::AppScreen(ctx), choice_(choice) {}
     void build(platform::Group& view) override;
+    void enter() override;
     void exit() override;
-
-  protected:
-    void entered() override;
 
   private:
     void forward();
+    PollenChoice& choice_;
     platform::Group* view_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include "appkit/frame.h"
 #include "platform/widget/scroll_area.h"
+#include "pollen/moves.h"
 #include "pollen/regioni.h"
 
 namespace pollen {
@@ -45,7 +46,7 @@ RegionMapScreen::~RegionMapScreen() = default;
 
 void RegionMapScreen::init() {
     // The first showing in a run starts with no region code.
-    ctx_.state.sigla_regione = "";
+    choice_.region_code = "";
 }
 
 void RegionMapScreen::build(Group& view) {
@@ -79,7 +80,7 @@ void RegionMapScreen::build(Group& view) {
     auto back = appkit::add_back_button(ctx_, view, kMapBack);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
-        ctx_.rt.scenes.show("scelta", appkit::slide_right_400());
+        go(ctx_, kBackToModeChoice);
     };
 
     // A short screen starts the map a little further up, nearer the title bar.
@@ -100,10 +101,10 @@ void RegionMapScreen::build(Group& view) {
 
 void RegionMapScreen::choose(const RegionButton& button) {
     ctx_.play(ctx_.sounds.button);
-    ctx_.state.regione_scelta = button.nome;
+    choice_.region_name = button.nome;
     const Regione* r = regione_esatta(button.nome);
-    ctx_.state.sigla_regione = r ? std::string(r->sigla) : std::string();
-    ctx_.rt.scenes.show("manuale", appkit::slide_left_400());
+    choice_.region_code = r ? std::string(r->sigla) : std::string();
+    go(ctx_, kToBoard);
 }
 
 }  // namespace pollen

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "appkit/app_screen.h"
+#include "pollen/pollen_choice.h"
 
 namespace pollen {
 
@@ -31,13 +32,16 @@ inline constexpr int64_t kShortScreenScrollMs = 100;
 
 class RegionMapScreen final : public appkit::AppScreen {
   public:
-    explicit RegionMapScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "pollini") {}
+    RegionMapScreen(appkit::AppContext& ctx, PollenChoice& choice)
+        : appkit::AppScreen(ctx), choice_(choice) {}
     ~RegionMapScreen() override;
     void init() override;
     void build(platform::Group& view) override;
 
   private:
     void choose(const RegionButton& button);
+
+    PollenChoice& choice_;
 };
 
 }  // namespace pollen

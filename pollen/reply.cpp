@@ -12,10 +12,9 @@ using platform::json_member;
 namespace {
 
 // Entries 1..11 of an array, as delivered; positions the array does not reach stay absent.
-void fill(std::array<std::optional<nlohmann::json>, appkit::kTaxa>& out,
-          const nlohmann::json* array) {
+void fill(std::array<std::optional<nlohmann::json>, kTaxa>& out, const nlohmann::json* array) {
     if (!array) return;
-    for (size_t k = 0; k < appkit::kTaxa; ++k)
+    for (size_t k = 0; k < kTaxa; ++k)
         if (const auto* entry = json_element(*array, k)) out[k] = *entry;
 }
 

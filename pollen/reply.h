@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "appkit/pollen_report.h"
 #include "platform/net/http_client.h"
+#include "pollen/pollen_report.h"
 
 namespace pollen {
 
@@ -21,7 +21,7 @@ enum class ReplyKind {
 struct Reply {
     ReplyKind kind = ReplyKind::TransportFailure;
     std::optional<nlohmann::json> success;  // as delivered, when the body had one
-    appkit::PollenReport report;            // for Data: what the reply fills, the rest absent
+    PollenReport report;                    // for Data: what the reply fills, the rest absent
 };
 
 // The HTTP status is not looked at: an error status with a JSON body is read like any other.

@@ -3,6 +3,7 @@
 
 #include "appkit/device_rules.h"
 #include "appkit/frame.h"
+#include "reminders/moves.h"
 
 namespace reminders {
 
@@ -44,7 +45,7 @@ void LabelScreen::add_field() {
     rt.stage.mark_dirty();
 }
 
-void LabelScreen::entered() {
+void LabelScreen::enter() {
     // Leaving took the field away: a view kept from an earlier visit gets a new one, as a view
     // built anew has.
     if (!defaultField && view_) add_field();
@@ -54,8 +55,8 @@ void LabelScreen::entered() {
 
 void LabelScreen::take_label_and_leave() {
     if (!defaultField) return;
-    ctx_.state.tipo_terapia = defaultField->text();
-    ctx_.rt.scenes.show_overlay("memo", {Effect::SlideRight, 300});
+    shared_.next_label = defaultField->text();
+    go(ctx_, kLabelTaken);
 }
 
 void LabelScreen::destroy() {

@@ -8,6 +8,7 @@
 
 #include "appkit/app_screen.h"
 #include "platform/widget/text_field.h"
+#include "reminders/therapy_screens_state.h"
 
 namespace reminders {
 
@@ -22,20 +23,20 @@ FieldLook field_look(bool android);
 
 class LabelScreen final : public appkit::AppScreen {
   public:
-    explicit LabelScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "etichetta") {}
+    LabelScreen(appkit::AppContext& ctx, TherapyScreensState& shared)
+        : appkit::AppScreen(ctx), shared_(shared) {}
     void build(platform::Group& view) override;
-    void exit() override;
-    void destroy() override;
-
-  protected:
     // Gives the field the keyboard; on a view kept from an earlier visit, whose exit took the
     // field away, it makes the field again first.
-    void entered() override;
+    void enter() override;
+    void exit() override;
+    void destroy() override;
 
   private:
     void add_field();
     void take_label_and_leave();
 
+    TherapyScreensState& shared_;
     platform::Group* view_ = nullptr;
     std::shared_ptr<platform::TextField> defaultField;
 };

@@ -3,7 +3,9 @@
 
 #include "appkit/frame.h"
 #include "platform/widget/button_behavior.h"
+#include "reminders/moves.h"
 #include "reminders/therapy_limit.h"
+#include "reminders/therapy_time.h"
 
 namespace reminders {
 
@@ -29,11 +31,7 @@ constexpr float kButtonGap = 6;
 
 std::vector<std::string> wheel_values(int count) {
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        std::string value = std::to_string(i);
-        if (value.size() < 2) value.insert(value.begin(), '0');
-        out.push_back(value);
-    }
+    for (int i = 0; i < count; ++i) out.push_back(two_digits(i));
     return out;
 }
 
@@ -41,7 +39,7 @@ void MemoScreen::build(Group& view) {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
     // The label shown is the one Save stores.
-    if (ctx_.state.tipo_terapia.empty()) ctx_.state.tipo_terapia = kDefaultLabel;
+    if (shared_.next_label.empty()) shared_.next_label = kDefaultLabel;
 
     appkit::add_generic_background(ctx_, view);
     appkit::add_title_bar(ctx_, view, "Nuovo Memo");
@@ -49,7 +47,7 @@ void MemoScreen::build(Group& view) {
                                         "assets/giu_over.png");
     down->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
-        ctx_.rt.scenes.hide_overlay({Effect::SlideDown, 400});
+        ctx_.rt.scenes.hide_overlay(kCloseNewReminder);
     };
 
     clock_ = view.add(std::make_shared<LiveClock>(
@@ -86,7 +84,7 @@ void MemoScreen::build(Group& view) {
         "assets/archivio.png", "assets/archivio_over.png", kButtonWidth, kButtonHeight));
     archive->id = "archivio";
     archive->set_top_left(d.center_x() + kButtonGap / 2, top);
-    archive->on_click = [this] { ctx_.rt.scenes.show("archivio", {Effect::SlideLeft, 300}); };
+    archive->on_click = [this] { go(ctx_, kOpenArchive); };
 }
 
 void MemoScreen::add_label(Group& view) {
@@ -106,7 +104,7 @@ void MemoScreen::add_label(Group& view) {
     auto box = target->add(std::make_shared<Group>());
     box->set_top_left(left, 0);
     box->clip = Rect{0, 0, kLabelRight - kLabelLeft - left, target->height};
-    label_ = box->add(d.new_text(ctx_.state.tipo_terapia, style, kLabelRight - kLabelLeft - left));
+    label_ = box->add(d.new_text(shared_.next_label, style, kLabelRight - kLabelLeft - left));
     label_->id = "tipo_terapia";
     label_->set_top_left(0, 0);
     auto arrow = target->add(d.new_image("assets/arrow.png", kArrowSize, kArrowSize));
@@ -115,20 +113,19 @@ void MemoScreen::add_label(Group& view) {
     auto behavior = ButtonBehavior::attach(*target, ButtonBehavior::Trigger::Press);
     behavior->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
-        ctx_.rt.scenes.show_overlay("etichetta", {Effect::SlideLeft, 300});
+        go(ctx_, kOpenLabel);
     };
 }
 
-void MemoScreen::entered() {
-    if (ctx_.state.tipo_terapia.empty()) ctx_.state.tipo_terapia = kDefaultLabel;
+void MemoScreen::enter() {
+    if (shared_.next_label.empty()) shared_.next_label = kDefaultLabel;
     // A view kept from an earlier visit: leaving stopped its clock, and the label may have been
     // changed since. Both show what a view built now would.
     if (clock_ && !clock_->running()) clock_->start();
-    if (label_ && label_->set_text(ctx_.state.tipo_terapia)) ctx_.rt.stage.mark_dirty();
+    if (label_ && label_->set_text(shared_.next_label)) ctx_.rt.stage.mark_dirty();
 }
 
 void MemoScreen::save() {
-    auto& state = ctx_.state;
     // However this screen was reached, a fifth therapy is refused as the list's add button
     // refuses it.
     if (ctx_.db && ctx_.db->count_therapies() >= kMostTherapies) {
@@ -136,11 +133,12 @@ void MemoScreen::save() {
         ctx_.rt.alerts.show(kTherapyLimitTitle, kTherapyLimitMessage);
         return;
     }
-    const std::string hour = picker_->selected_value(0);
-    state.min_terapia = picker_->selected_value(1);
-    // The wheel's minutes are two digits: "05" is stored as 5.
-    const int minutes = std::stoi(state.min_terapia);
-    const bool stored = ctx_.db && ctx_.db->insert_therapy(state.tipo_terapia, hour, minutes);
+    // The wheel's rows are the hours and minutes themselves, from 00.
+    const TimeOfDay time{static_cast<int>(picker_->selected_index(0)),
+                         static_cast<int>(picker_->selected_index(1))};
+    shared_.last_saved = time;
+    const bool stored =
+        ctx_.db && ctx_.db->insert_therapy(shared_.next_label, stored_hour(time), time.minuti);
     ctx_.play(ctx_.sounds.button);
     if (!stored && ctx_.db)
         if (auto fault = ctx_.db->take_write_fault())
@@ -148,7 +146,7 @@ void MemoScreen::save() {
     reminders_.reload();
     reminders_.register_handler();
     // The list lies under this overlay: naming it removes the overlay and builds it afresh.
-    ctx_.rt.scenes.show("notifica", {Effect::SlideDown, 300});
+    go(ctx_, kSavedToList);
 }
 
 void MemoScreen::exit() {

@@ -12,6 +12,7 @@
 #include "platform/widget/live_clock.h"
 #include "platform/widget/picker_wheel.h"
 #include "reminders/reminders.h"
+#include "reminders/therapy_screens_state.h"
 
 namespace reminders {
 
@@ -26,22 +27,20 @@ std::vector<std::string> wheel_values(int count);
 
 class MemoScreen final : public appkit::AppScreen {
   public:
-    MemoScreen(appkit::AppContext& ctx, Reminders& reminders)
-        : appkit::AppScreen(ctx, "memo"), reminders_(reminders) {}
-    void init() override { ctx_.state.totale = 0; }
+    MemoScreen(appkit::AppContext& ctx, Reminders& reminders, TherapyScreensState& shared)
+        : appkit::AppScreen(ctx), reminders_(reminders), shared_(shared) {}
     void build(platform::Group& view) override;
-    void exit() override;
-
-  protected:
     // Also makes a view kept from an earlier visit whole again: its clock running, its label the
     // one Save stores.
-    void entered() override;
+    void enter() override;
+    void exit() override;
 
   private:
     void add_label(platform::Group& view);
     void save();
 
     Reminders& reminders_;
+    TherapyScreensState& shared_;
     std::shared_ptr<platform::LiveClock> clock_;
     std::shared_ptr<platform::Text> label_;
     std::shared_ptr<platform::PickerWheel> picker_;

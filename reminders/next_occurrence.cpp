@@ -6,8 +6,6 @@
 
 namespace reminders {
 
-namespace {
-
 std::optional<long long> whole_number(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -16,8 +14,6 @@ std::optional<long long> whole_number(std::string_view text) {
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return v;
 }
-
-}  // namespace
 
 std::optional<TimeOfDay> time_of_day(long long ora, long long minuti) {
     if (ora < 0 || ora > 23 || minuti < 0 || minuti > 59) return std::nullopt;

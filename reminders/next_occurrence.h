@@ -13,6 +13,9 @@ struct TimeOfDay {
     int minuti = 0;  // 0..59
 };
 
+// A whole number written in the text, spaces around it allowed; nothing for any other text.
+std::optional<long long> whole_number(std::string_view text);
+
 // The hour and minute as stored ("07", "5") or as numbers; nothing when either is not a whole
 // number in its range.
 std::optional<TimeOfDay> time_of_day(std::string_view ora, std::string_view minuti);

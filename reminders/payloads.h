@@ -2,6 +2,7 @@
 // sound, and the screen to open.
 #pragma once
 
+#include "appkit/screen_ids.h"
 #include "platform/notify/local_notification.h"
 
 namespace reminders {
@@ -9,7 +10,7 @@ namespace reminders {
 enum class ReminderKind { terapia, retest };
 
 inline constexpr const char* kReminderSound = "alarm.caf";
-inline constexpr const char* kReminderScene = "info";
+inline constexpr const char* kReminderScene = appkit::screen::kInfo;
 
 // Every payload carries badge_count + 1, or the largest badge number when the badge holds it.
 platform::NotificationPayload payload_for(ReminderKind kind, int badge_count);

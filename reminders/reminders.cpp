@@ -1,67 +1,50 @@
 #include "reminders/reminders.h"
 
-#include <string>
+#include "reminders/therapy_time.h"
 
 namespace reminders {
 
 using platform::UtcCalendar;
 
-std::vector<data::TherapyTime> Reminders::loadData() {
-    return ctx_.db ? ctx_.db->read_therapy_times() : std::vector<data::TherapyTime>{};
-}
-
-std::optional<UtcCalendar> Reminders::arm_time(std::optional<TimeOfDay> time) {
-    if (!time) return std::nullopt;
-    const auto occurrence = next_occurrence(ctx_.rt.clock.now_seconds(), *time);
-    ctx_.state.seg_reg = occurrence.seg_reg;
+UtcCalendar Reminders::time_to_notify(TimeOfDay time) {
+    const auto occurrence = next_occurrence(ctx_.rt.clock.now_seconds(), time);
+    last_delay_ = occurrence.seg_reg;
     return platform::to_utc_calendar(occurrence.fire);
-}
-
-std::optional<UtcCalendar> Reminders::time_to_notify(std::string_view ora,
-                                                     std::string_view minuti) {
-    return arm_time(time_of_day(ora, minuti));
-}
-
-std::optional<UtcCalendar> Reminders::time_to_notify(long long ora, long long minuti) {
-    return arm_time(time_of_day(ora, minuti));
 }
 
 void Reminders::reload() {
     auto& notifications = ctx_.rt.notifications;
-    auto& state = ctx_.state;
-    for (const auto& handle : state.notificationId)
+    for (const auto& handle : therapy_handles_)
         if (handle) notifications.cancel(*handle);
-    const auto therapies = loadData();
-    state.notificationId.clear();
+    const auto therapies =
+        ctx_.db ? ctx_.db->read_therapy_times() : std::vector<data::TherapyTime>{};
+    therapy_handles_.clear();
     for (const auto& therapy : therapies) {
         // A row whose hour or minute is no time of day arms nothing but keeps its place, so entry
         // i still belongs to the i-th therapy.
         std::optional<platform::NotificationHandle> handle;
-        auto when = therapy.minuti ? time_to_notify(therapy.ora, std::to_string(*therapy.minuti))
-                                   : std::nullopt;
-        if (when)
-            handle = notifications.schedule_at(
-                *when, payload_for(ReminderKind::terapia, state.badge_count));
-        state.notificationId.push_back(handle);
+        if (const auto time = stored_time(therapy))
+            handle = notifications.schedule_at(time_to_notify(*time),
+                                               payload_for(ReminderKind::terapia, badge_count_));
+        therapy_handles_.push_back(handle);
     }
 }
 
-void Reminders::ricarica_4() {
+void Reminders::rearm_retest() {
     auto& notifications = ctx_.rt.notifications;
-    auto& state = ctx_.state;
-    if (state.notifica_4sett) notifications.cancel(*state.notifica_4sett);
-    state.notifica_4sett.reset();
+    if (retest_handle_) notifications.cancel(*retest_handle_);
+    retest_handle_.reset();
     // The stored moment only says that a test exists: the 28 days count from now.
     if (!ctx_.db || !ctx_.db->read_newest_test()) return;
-    state.notifica_4sett = notifications.schedule_after(
-        kRetestDelaySeconds, payload_for(ReminderKind::retest, state.badge_count));
+    retest_handle_ = notifications.schedule_after(kRetestDelaySeconds,
+                                                  payload_for(ReminderKind::retest, badge_count_));
 }
 
 void Reminders::reload_all() {
-    ctx_.state.badge_count = ctx_.rt.notifications.badge().value_or(0);
+    badge_count_ = ctx_.rt.notifications.badge().value_or(0);
     reload();
     register_handler();
-    ricarica_4();
+    rearm_retest();
 }
 
 void Reminders::register_handler() {
@@ -80,7 +63,7 @@ void Reminders::arm_on_home_entry() {
 
 void Reminders::handle(const platform::LocalNotification& notification) {
     reload();
-    ricarica_4();
+    rearm_retest();
     const auto& data = notification.payload.data;
     auto scene = data.find("scene");
     if (scene != data.end() && scene->is_string()) ctx_.rt.scenes.show(scene->get<std::string>());

@@ -2,6 +2,7 @@
 #include "reminders/therapy_list_screen.h"
 
 #include "appkit/frame.h"
+#include "reminders/moves.h"
 #include "reminders/therapy_rows.h"
 
 namespace reminders {
@@ -26,12 +27,11 @@ void TherapyListScreen::build(Group& view) {
     add->on_click = [this] { add_pressed(); };
 }
 
-void TherapyListScreen::entered() {
-    auto& state = ctx_.state;
+void TherapyListScreen::enter() {
     // The discard list has run; the records are read afresh, in stored order.
-    state.listRecs = ctx_.db ? ctx_.db->read_therapies() : std::vector<data::TherapyRow>{};
-    const auto count = static_cast<int>(state.listRecs.size());
-    if (count >= 1) state.max_terapie = count;
+    shared_.records = ctx_.db ? ctx_.db->read_therapies() : std::vector<data::TherapyRow>{};
+    const auto count = static_cast<int>(shared_.records.size());
+    if (count >= 1) shared_.counted = count;
 
     ListView::Style style;
     style.row_height = kTherapyRowHeight;
@@ -46,12 +46,12 @@ void TherapyListScreen::entered() {
     tableView->set_top_left(0, kListTop);
     tableView->render_row = [this](ListRow& row, size_t index) { render(row, index); };
     view_->insert(tableView);
-    tableView->insert_rows(0, state.listRecs.size());
+    tableView->insert_rows(0, shared_.records.size());
     ctx_.rt.stage.mark_dirty();
 }
 
 void TherapyListScreen::render(ListRow& row, size_t index) {
-    const auto& recs = ctx_.state.listRecs;
+    const auto& recs = shared_.records;
     if (index >= recs.size()) return;
     auto del = fill_therapy_row(ctx_.rt.display, row, recs[index]);
     std::weak_ptr<Node> weak = row.weak_from_this();
@@ -63,27 +63,26 @@ void TherapyListScreen::render(ListRow& row, size_t index) {
 
 void TherapyListScreen::add_pressed() {
     ctx_.play(ctx_.sounds.button);
-    if (ctx_.state.max_terapie > kMostTherapies - 1) {
+    if (shared_.counted > kMostTherapies - 1) {
         ctx_.rt.alerts.show(kTherapyLimitTitle, kTherapyLimitMessage);
         return;
     }
-    ctx_.rt.scenes.show_overlay("memo", {Effect::SlideUp, 300});
+    go(ctx_, kOpenNewReminder);
 }
 
 void TherapyListScreen::delete_therapy(size_t index) {
-    auto& state = ctx_.state;
     ctx_.play(ctx_.sounds.button);
-    if (index >= state.listRecs.size() || !ctx_.db) return;
+    if (index >= shared_.records.size() || !ctx_.db) return;
     // The row goes only with its therapy: a delete the database refused leaves both, and says so.
-    if (!ctx_.db->delete_therapy(state.listRecs[index].id)) {
+    if (!ctx_.db->delete_therapy(shared_.records[index].id)) {
         if (auto fault = ctx_.db->take_write_fault())
             ctx_.rt.alerts.show(fault->title, fault->message);
         return;
     }
     tableView->remove_row(index);
     // Row n shows record n again, so every delete button deletes the therapy its row shows.
-    state.listRecs = ctx_.db->read_therapies();
-    if (state.max_terapie > 0) --state.max_terapie;
+    shared_.records = ctx_.db->read_therapies();
+    if (shared_.counted > 0) --shared_.counted;
     // The deleted therapy's reminder goes with it; the others are armed again for their next time.
     reminders_.reload();
     ctx_.rt.stage.mark_dirty();

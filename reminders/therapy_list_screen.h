@@ -10,19 +10,17 @@
 #include "platform/widget/list_view.h"
 #include "reminders/reminders.h"
 #include "reminders/therapy_limit.h"
+#include "reminders/therapy_screens_state.h"
 
 namespace reminders {
 
 class TherapyListScreen final : public appkit::AppScreen {
   public:
-    TherapyListScreen(appkit::AppContext& ctx, Reminders& reminders)
-        : appkit::AppScreen(ctx, "notifica"), reminders_(reminders) {}
-    void init() override { ctx_.state.totale = 0; }
+    TherapyListScreen(appkit::AppContext& ctx, Reminders& reminders, TherapyScreensState& shared)
+        : appkit::AppScreen(ctx), reminders_(reminders), shared_(shared) {}
     void build(platform::Group& view) override;
+    void enter() override;
     void exit() override;
-
-  protected:
-    void entered() override;
 
   private:
     void add_pressed();
@@ -30,6 +28,7 @@ class TherapyListScreen final : public appkit::AppScreen {
     void delete_therapy(size_t index);
 
     Reminders& reminders_;
+    TherapyScreensState& shared_;
     platform::Group* view_ = nullptr;
     std::shared_ptr<platform::ListView> tableView;
 };

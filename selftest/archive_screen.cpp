@@ -4,12 +4,16 @@
 #include <array>
 
 #include "appkit/frame.h"
+#include "selftest/moves.h"
 
 namespace selftest {
 
 using namespace platform;
 
 namespace {
+// The list and each row's zone text: object ids, which happen to be screen ids too.
+constexpr const char* kListId = "archivio";
+constexpr const char* kZoneTextId = "zona";
 
 struct ZoneIcon {
     const char* zona;
@@ -58,7 +62,7 @@ void ArchiveScreen::build(Group& view) {
     style.mask = tall ? "assets/mask_archivio@2.png" : "assets/mask_archivio.png";
     list_ = view.add(std::make_shared<ListView>(rt.loop, rt.clock, rt.display.content_width(),
                                                 appkit::tab_bar_top(ctx_) - kListTop, style));
-    list_->id = "archivio";
+    list_->id = kListId;
     list_->set_top_left(0, kListTop);
     list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };
     list_->on_row_touch = [this](size_t) { ctx_.play(ctx_.sounds.release); };
@@ -67,7 +71,7 @@ void ArchiveScreen::build(Group& view) {
     auto back = appkit::add_back_button(ctx_, view);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);
-        ctx_.rt.scenes.show("notifica", appkit::slide_right_400());
+        go(ctx_, kArchiveBack);
     };
 }
 
@@ -89,7 +93,7 @@ void ArchiveScreen::render(ListRow& row, size_t index) {
     date->set_top_left(kTextLeft, 6);
     auto zone = content.add(
         d.new_fitted_text(" " + entry.zona, TextStyle{FontStyle::Regular, 16, kBlack}, text_width));
-    zone->id = "zona";
+    zone->id = kZoneTextId;
     zone->set_top_left(kTextLeft, 6 + 25);
     if (icon) {
         auto image = content.add(d.new_image(*icon, kIconSize, kIconSize));

@@ -18,7 +18,7 @@ std::optional<std::string> zone_icon(const std::string& zona);
 
 class ArchiveScreen final : public appkit::AppScreen {
   public:
-    explicit ArchiveScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx, "archivio") {}
+    explicit ArchiveScreen(appkit::AppContext& ctx) : appkit::AppScreen(ctx) {}
     void build(platform::Group& view) override;
 
   private:

@@ -2,6 +2,7 @@
 
 #include "appkit/frame.h"
 #include "platform/widget/radio_kit.h"
+#include "selftest/moves.h"
 
 namespace selftest {
 
@@ -27,8 +28,7 @@ void QuestionScreen::build(Group& view) {
     if (question_.number == 1) {
         // A test begun at the first question starts from nothing, even after one abandoned half
         // way: answers of another test would place the user in the wrong zone.
-        ctx_.state.totale = 0;
-        ctx_.state.risposta.reset();
+        test_.end();
     }
     view_ = &view;
     add_picture(view, picture_top_);
@@ -44,7 +44,7 @@ void QuestionScreen::build(Group& view) {
 void QuestionScreen::add_picture(Group& view, float& picture_top) {
     const auto& d = ctx_.rt.display;
     const auto& m = d.metrics();
-    const auto height = static_cast<float>(ctx_.state.delta_height);
+    const auto height = static_cast<float>(ctx_.device().layout_height);
     auto picture = view.add(d.new_image(picture_for(question_, {m.pixel_width, m.pixel_height}),
                                         d.content_width(), height));
     picture->id = "domanda";
@@ -61,18 +61,18 @@ void QuestionScreen::add_radio_pair() {
         RadioSpec spec{answer.id,
                        kRadioGroup,
                        kRadioX,
-                       radio_centre_y(answer, picture_top_, ctx_.state.delta_height),
+                       radio_centre_y(answer, picture_top_, ctx_.device().layout_height),
                        false,
                        "",
                        [this, score] { choose(score); }};
-        spec.touch_area = answer_area(answer, picture_top_, ctx_.state.delta_height);
+        spec.touch_area = answer_area(answer, picture_top_, ctx_.device().layout_height);
         ctx_.rt.radios.create(*view_, std::move(spec));
     }
     pair_made_ = true;
     ctx_.rt.stage.mark_dirty();
 }
 
-void QuestionScreen::entered() {
+void QuestionScreen::enter() {
     if (question_.answers == Answers::RadioPair && !pair_made_ && view_) add_radio_pair();
 }
 
@@ -81,7 +81,7 @@ void QuestionScreen::add_yes_no(Group& view) {
     struct Choice {
         const char* image;
         const char* pressed;
-        const std::string& leads_to;
+        const char* leads_to;
         float top;
     };
     // Both centred near the bottom, over the part of the picture left plain for them.
@@ -94,10 +94,10 @@ void QuestionScreen::add_yes_no(Group& view) {
         auto button =
             view.add(std::make_shared<ImageButton>(c.image, c.pressed, kYesNoWidth, kYesNoHeight));
         button->set_top_left(d.center_x() - kYesNoWidth / 2, c.top);
-        const std::string target = c.leads_to;
-        button->on_click = [this, target] {
+        const appkit::Move move{c.leads_to, kQuestionMove};
+        button->on_click = [this, move] {
             ctx_.play(ctx_.sounds.button);
-            ctx_.rt.scenes.show(target, slide_left_400());
+            go(ctx_, move);
         };
     }
 }
@@ -105,26 +105,25 @@ void QuestionScreen::add_yes_no(Group& view) {
 void QuestionScreen::choose(int score) {
     ctx_.play(ctx_.sounds.release);
     // Every press counts again: the last one before the screen is left is the answer.
-    ctx_.state.risposta = score;
+    test_.pending_answer = score;
 }
 
 void QuestionScreen::forward() {
     ctx_.play(ctx_.sounds.button);
-    if (!ctx_.state.risposta) {
+    if (!test_.pending_answer) {
         ctx_.rt.alerts.show("Info", "Bisogna scegliere una risposta!");
         return;
     }
     // The answer is added when the screen is left, not here.
-    ctx_.rt.scenes.show(question_.next, slide_left_400());
+    go(ctx_, {question_.next, kQuestionMove});
 }
 
 void QuestionScreen::exit() {
     if (question_.answers == Answers::RadioPair) {
-        auto& state = ctx_.state;
-        if (state.risposta) {
-            state.totale += *state.risposta;
-            ctx_.trace("Totale:", std::to_string(state.totale));
-            state.risposta.reset();
+        if (test_.pending_answer) {
+            test_.total += *test_.pending_answer;
+            ctx_.trace("Totale:", std::to_string(test_.total));
+            test_.pending_answer.reset();
         }
         destroy_radio_pair();
     }

@@ -1,12 +1,13 @@
 // One question of the self-assessment, fed by its row of the question table: the picture, the
 // title bar "Brezzolina", and either the radio pair with the forward button or question 5's yes
-// and no buttons. A choice waits in risposta and is added to totale when the screen is left,
-// whichever way; the first question starts every test from nothing.
+// and no buttons. A choice waits in the test under way and is added to its total when the screen
+// is left, whichever way; the first question starts every test from nothing.
 #pragma once
 
 #include "appkit/app_screen.h"
 #include "platform/display/geometry.h"
 #include "selftest/questions.h"
+#include "selftest/running_test.h"
 
 namespace selftest {
 
@@ -16,17 +17,15 @@ platform::Rect answer_area(const RadioAnswer& answer, float picture_top, int del
 
 class QuestionScreen final : public appkit::AppScreen {
   public:
-    QuestionScreen(appkit::AppContext& ctx, const Question& question)
-        : appkit::AppScreen(ctx, question.name), question_(question) {}
+    QuestionScreen(appkit::AppContext& ctx, const Question& question, RunningTest& test)
+        : appkit::AppScreen(ctx), question_(question), test_(test) {}
 
     void build(platform::Group& view) override;
-    void exit() override;
-    void destroy() override;
-
-  protected:
     // Leaving destroys the radio pair: a view kept from an earlier visit gets a new one, as a
     // view built anew has.
-    void entered() override;
+    void enter() override;
+    void exit() override;
+    void destroy() override;
 
   private:
     void add_picture(platform::Group& view, float& picture_top);
@@ -37,6 +36,7 @@ class QuestionScreen final : public appkit::AppScreen {
     void forward();
 
     const Question& question_;
+    RunningTest& test_;
     platform::Group* view_ = nullptr;
     float picture_top_ = 0;
     bool pair_made_ = false;

@@ -12,18 +12,18 @@ const std::vector<Question>& questions() {
         for (int n = 1; n <= 6; ++n) {
             const std::string stem = "assets/dom_" + std::to_string(n);
             // The first question's small picture has an underscore before its extension.
+            const auto index = static_cast<size_t>(n - 1);
             Question q{n,
-                       "autovaluta" + std::to_string(n),
+                       appkit::screen::kQuestions[index],
                        n == 1 ? stem + "_.jpg" : stem + ".jpg",
                        stem + "@2.jpg",
                        stem + "@3.jpg",
                        Answers::RadioPair,
-                       n == 6 ? "zona" : "autovaluta" + std::to_string(n + 1),
-                       ""};
+                       n == 6 ? appkit::screen::kZona : appkit::screen::kQuestions[index + 1]};
             // Question 5 asks whether a therapy is followed: yes goes on, no ends the test.
             if (n == 5) {
                 q.answers = Answers::YesNo;
-                q.no = "zona";
+                q.no = appkit::screen::kZona;
             }
             rows.push_back(q);
         }
@@ -34,7 +34,7 @@ const std::vector<Question>& questions() {
 
 const Question* question_named(const std::string& name) {
     for (const auto& q : questions())
-        if (q.name == name) return &q;
+        if (name == q.name) return &q;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appkit/device_rules.h"
+#include "appkit/screen_ids.h"
 
 namespace selftest {
 
@@ -18,12 +19,12 @@ enum class Answers {
 
 struct Question {
     int number;
-    std::string name;  // the screen's name, "autovaluta1"
+    const char* name;  // the screen's id, "autovaluta1"
     // The picture in its three variants: small (480-unit layouts), "@2" and "@3".
     std::string small, at2, at3;
     Answers answers;
-    std::string next;  // where forward (or yes) leads
-    std::string no;    // where no leads; empty without a no button
+    const char* next;     // where forward (or yes) leads
+    const char* no = "";  // where no leads; empty without a no button
 };
 
 const std::vector<Question>& questions();

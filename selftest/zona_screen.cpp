@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "appkit/frame.h"
+#include "selftest/moves.h"
 #include "selftest/zones.h"
 
 namespace selftest {
@@ -11,6 +12,9 @@ using namespace appkit;
 using namespace platform;
 
 namespace {
+
+// The zone's picture: an object id, the same word as the screen's.
+constexpr const char* kPictureId = "zona";
 
 // The local calendar date as the archive stores it: "DD MM YYYY".
 std::string archive_date(int64_t epoch_seconds) {
@@ -23,25 +27,24 @@ std::string archive_date(int64_t epoch_seconds) {
 }  // namespace
 
 void ZonaScreen::build(Group& view) {
-    // 1. The zone of the total, which already holds the last question's answer.
-    const Zone& zone = zone_for(ctx_.state.totale);
-    // 2. Its picture, the title bar and the back button.
+    // The zone of the total, which already holds the last question's answer.
+    const Zone& zone = zone_for(test_.total);
+    // Its picture, the title bar and the back button.
     const auto& d = ctx_.rt.display;
-    auto picture = view.add(
-        d.new_image(zone.image, d.content_width(), static_cast<float>(ctx_.state.delta_height)));
-    picture->id = "zona";
+    auto picture = view.add(d.new_image(zone.image, d.content_width(),
+                                        static_cast<float>(ctx_.device().layout_height)));
+    picture->id = kPictureId;
     picture->x = d.center_x();
     picture->y = d.center_y();
     add_title_bar(ctx_, view, "Esito");
     add_back_button(ctx_, view)->on_click = [this] {
         ctx_.play(ctx_.sounds.button);
-        ctx_.rt.scenes.show("autovaluta1", slide_right_400());
+        go(ctx_, kResultToNewTest);
     };
-    // 3.-5. The result and the moment of the test.
+    // The result and the moment of the test; then the app arms the re-test reminder from what is
+    // stored now.
     store(zone.text);
-    // 6. The re-test reminder, from the test just stored; 7. delivered reminders handled.
-    reminders_.ricarica_4();
-    reminders_.register_handler();
+    if (result_stored_) result_stored_();
 }
 
 void ZonaScreen::store(const std::string& zona) {
@@ -56,9 +59,8 @@ void ZonaScreen::store(const std::string& zona) {
 
 void ZonaScreen::exit() {
     // Instead of the usual exit line, the total; then the next test starts clean.
-    ctx_.trace("Totale:", std::to_string(ctx_.state.totale));
-    ctx_.state.risposta.reset();
-    ctx_.state.totale = 0;
+    ctx_.trace("Totale:", std::to_string(test_.total));
+    test_.end();
 }
 
 }  // namespace selftest

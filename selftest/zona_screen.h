@@ -1,17 +1,20 @@
 // The result screen: places the test's total in its zone, shows the zone's picture under the
 // title bar "Esito" with the back button to a new test, stores the result and the moment of the
-// test, and has the re-test reminder armed. Leaving it clears the score for the next test.
+// test, and tells the app it has done so. Leaving it ends the test.
 #pragma once
 
+#include <functional>
+
 #include "appkit/app_screen.h"
-#include "reminders/reminders.h"
+#include "selftest/running_test.h"
 
 namespace selftest {
 
 class ZonaScreen final : public appkit::AppScreen {
   public:
-    ZonaScreen(appkit::AppContext& ctx, reminders::Reminders& reminders)
-        : appkit::AppScreen(ctx, "zona"), reminders_(reminders) {}
+    ZonaScreen(appkit::AppContext& ctx, RunningTest& test,
+               const std::function<void()>& result_stored)
+        : appkit::AppScreen(ctx), test_(test), result_stored_(result_stored) {}
 
     void build(platform::Group& view) override;
     void exit() override;
@@ -19,7 +22,8 @@ class ZonaScreen final : public appkit::AppScreen {
   private:
     void store(const std::string& zona);
 
-    reminders::Reminders& reminders_;
+    RunningTest& test_;
+    const std::function<void()>& result_stored_;
 };
 
 }  // namespace selftest

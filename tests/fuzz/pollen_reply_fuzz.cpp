@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::count(r.settimana->begin(), r.settimana->end(), '-') >= 2);
         check_console_value(nlohmann::json(*r.settimana));
     }
-    for (size_t k = 0; k < appkit::kTaxa; ++k) {
+    for (size_t k = 0; k < pollen::kTaxa; ++k) {
         check_console_value(r.valore[k]);
         check_console_value(r.livello[k]);
         check_console_value(r.trend[k]);

@@ -18,7 +18,7 @@ BASE = {
     "reminders/reminders.h": '#include "appkit/context.h"\n',
     "reminders/payloads.h": "",
     "pollen/pollen.h": '#include "appkit/context.h"\n',
-    "selftest/result.cpp": '#include "reminders/reminders.h"\n',
+    "selftest/result.cpp": '#include "appkit/context.h"\n',
     "simulator/shortcuts.h": '#include "platform/core/clock.h"\n',
     "app/main.cpp": ('#include "reminders/reminders.h"\n#include "selftest/result.cpp"\n'
                      '#include "simulator/shortcuts.h"\n#include "pollen/pollen.h"\n'),

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "appkit/screen_names.h"
+#include "app/respirello.h"
 #include "platform/automation/arguments.h"
 #include "screen_actions.h"
 
@@ -185,8 +185,9 @@ std::vector<std::string> next_event(Rng& rng, Session& s) {
                 "set-state regione_scelta \"Lombardia\"", "show manuale"};
     }
     std::vector<std::string> screens;
-    for (const auto& name : appkit::screen_names())
-        if (scenes.available(name)) screens.push_back(name);
+    static const auto plans = app::all_screen_plans();
+    for (const auto& plan : plans)
+        if (scenes.available(plan.id)) screens.emplace_back(plan.id);
     if (screens.empty()) return {wait_line(rng)};
     return {"show " + pick(rng, screens)};
 }

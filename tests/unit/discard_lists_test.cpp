@@ -1,25 +1,49 @@
-// The discard table: what entering each screen throws away.
+// The discard table: what entering each screen throws away, as the app and its features plan it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "appkit/screen_names.h"
+#include "app/respirello.h"
 
 namespace {
 
+// Every screen's id, each once, in the order the app registers them.
+const std::vector<std::string>& screen_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& plan : app::all_screen_plans()) out.emplace_back(plan.id);
+        return out;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& discard_list(const std::string& entered) {
+    static const auto plans = app::all_screen_plans();
+    for (const auto& plan : plans)
+        if (plan.id == entered) return plan.discards;
+    static const std::vector<std::string> none;
+    return none;
+}
+
+TEST(DiscardLists, EveryScreenIsPlannedOnce) {
+    const auto& names = screen_names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(names.size(), 20u);
+}
+
 bool discards(const std::string& entered, const std::string& other) {
-    const auto& list = appkit::discard_list(entered);
+    const auto& list = discard_list(entered);
     return std::find(list.begin(), list.end(), other) != list.end();
 }
 
 TEST(DiscardLists, NoListNamesTheScreenEnteredOrAnUnknownScreen) {
-    std::set<std::string> known(appkit::screen_names().begin(), appkit::screen_names().end());
-    for (const auto& name : appkit::screen_names()) {
+    std::set<std::string> known(screen_names().begin(), screen_names().end());
+    for (const auto& name : screen_names()) {
         EXPECT_FALSE(discards(name, name)) << name;
-        for (const auto& other : appkit::discard_list(name))
+        for (const auto& other : discard_list(name))
             EXPECT_TRUE(known.count(other)) << name << " discards unknown " << other;
-        const auto& list = appkit::discard_list(name);
+        const auto& list = discard_list(name);
         EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size())
             << name << " lists a screen twice";
     }
@@ -27,7 +51,7 @@ TEST(DiscardLists, NoListNamesTheScreenEnteredOrAnUnknownScreen) {
 
 TEST(DiscardLists, ValutaSurvivesHomeButNotItsSecondPage) {
     // Only these four screens discard valuta.
-    for (const auto& name : appkit::screen_names()) {
+    for (const auto& name : screen_names()) {
         bool expected =
             name == "valuta2" || name == "notifica" || name == "memo" || name == "etichetta";
         EXPECT_EQ(discards(name, "valuta"), expected) << name;
@@ -58,7 +82,7 @@ TEST(DiscardLists, SelectedRows) {
         {"scelta", {"autovaluta1"}, 17},
     };
     for (const auto& r : rows) {
-        const auto& list = appkit::discard_list(r.entered);
+        const auto& list = discard_list(r.entered);
         ASSERT_GE(list.size(), r.first.size()) << r.entered;
         EXPECT_TRUE(std::equal(r.first.begin(), r.first.end(), list.begin())) << r.entered;
         EXPECT_EQ(list.size(), r.size) << r.entered;

@@ -29,7 +29,7 @@ ALLOWED = {
     "appkit": ["data", "platform"],
     "reminders": ["appkit", "data", "platform"],
     "pollen": ["appkit", "data", "platform"],
-    "selftest": ["appkit", "data", "platform", "reminders/reminders.h"],
+    "selftest": ["appkit", "data", "platform"],
     "app": ["appkit", "data", "platform", "reminders", "selftest", "pollen", "simulator"],
     "tools": ["data", "platform"],
 }

@@ -1,4 +1,4 @@
-// The pollen report: the app-wide values a good reply of the pollen service fills, each set or
+// The pollen report: the values a good reply of the pollen service fills, each set or
 // absent, stored as the reply delivered them. The eleven taxa come in the service's order, and a
 // taxon's name is the stem of its three variables (betulla_valore, betulla_livello,
 // betulla_trend).
@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace appkit {
+namespace pollen {
 
 inline constexpr size_t kTaxa = 11;
 inline constexpr std::array<const char*, kTaxa> kTaxonNames = {
@@ -36,4 +36,4 @@ inline bool PollenReport::empty() const {
     return true;
 }
 
-}  // namespace appkit
+}  // namespace pollen
