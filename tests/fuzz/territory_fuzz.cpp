@@ -6,7 +6,7 @@
 #include "platform/geo/reverse_geocoder.h"
 #include "platform/geo/territory_data.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/geo/plain_territory.h"
+#include "tests/platform/geo/plain_territory.h"
 
 namespace {
 
