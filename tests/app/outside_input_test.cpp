@@ -12,6 +12,7 @@
 #include "app/respirello.h"
 #include "platform/core/settings.h"
 #include "platform/notify/push_client.h"
+#include "tests/platform/core/outside_file.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ TEST_F(PushDoor, MessagesWithinTheBoundsPass) {
     EXPECT_EQ(received, 2);
 }
 
-class OutsideFile : public ::testing::Test {
-  protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("respirello-outside-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-};
+using core_tests::OutsideFile;
 
 TEST_F(OutsideFile, SettingsThatAreNoFileStopStartUpNamingTheFile) {
     for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), dir}) {

@@ -8,24 +8,13 @@
 #include "platform/display/stage.h"
 #include "platform/host.h"
 #include "simulator/shortcuts.h"
+#include "tests/platform/display/logging_field.h"
 
 namespace {
 
 using namespace platform;
 
-std::shared_ptr<GradientRect> field(std::vector<std::string>& log) {
-    auto n = std::make_shared<GradientRect>(100, 30, Color{}, Color{});
-    n->id = "field";
-    n->on_key = [&log](const KeyEvent& k) {
-        if (k.key != Key::Backspace) return false;
-        log.push_back("backspace");
-        return true;
-    };
-    n->on_text = [&log](const TextEvent& t) { log.push_back("text " + t.text); };
-    n->on_editing = [&log](const EditingEvent& e) { log.push_back("editing " + e.text); };
-    n->on_focus = [&log](bool f) { log.push_back(f ? "focus" : "blur"); };
-    return n;
-}
+using display_tests::logging_field;
 
 // A launch with one field on screen, focused or not, and the simulator's shortcuts.
 class SimulatorKeys : public ::testing::Test {
@@ -34,7 +23,7 @@ class SimulatorKeys : public ::testing::Test {
       public:
         FieldApp(Runtime& rt, SimulatorKeys& t) : rt_(rt), t_(t) {}
         void start() override {
-            auto n = field(t_.log);
+            auto n = logging_field(t_.log);
             rt_.stage.screens().insert(n);
             if (t_.focus_field) rt_.stage.focus(n);
         }

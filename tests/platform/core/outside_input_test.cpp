@@ -13,6 +13,7 @@
 
 #include "platform/core/folders.h"
 #include "platform/core/json_bounds.h"
+#include "tests/platform/core/outside_file.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ TEST(JsonBounds, PrintingReplacesBrokenTextInsteadOfThrowing) {
     EXPECT_EQ(platform::dump_json(doc), "{\"actionSelected\":\"ok\xEF\xBF\xBD\"}");
 }
 
-class OutsideFile : public ::testing::Test {
-  protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("respirello-outside-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-};
+using core_tests::OutsideFile;
 
 TEST_F(OutsideFile, OnlyRegularFilesWithinTheLimitAreRead) {
     const auto small = dir / "small";

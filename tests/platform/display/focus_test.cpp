@@ -3,29 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/stage.h"
+#include "tests/platform/display/logging_field.h"
 
 namespace {
 
 using namespace platform;
 
-std::shared_ptr<GradientRect> field(std::vector<std::string>& log) {
-    auto n = std::make_shared<GradientRect>(100, 30, Color{}, Color{});
-    n->id = "field";
-    n->on_key = [&log](const KeyEvent& k) {
-        if (k.key != Key::Backspace) return false;
-        log.push_back("backspace");
-        return true;
-    };
-    n->on_text = [&log](const TextEvent& t) { log.push_back("text " + t.text); };
-    n->on_editing = [&log](const EditingEvent& e) { log.push_back("editing " + e.text); };
-    n->on_focus = [&log](bool f) { log.push_back(f ? "focus" : "blur"); };
-    return n;
-}
+using display_tests::logging_field;
 
 TEST(Focus, KeysAndTextGoToTheFocusedNodeOnly) {
     Stage stage;
     std::vector<std::string> log;
-    auto a = field(log);
+    auto a = logging_field(log);
     stage.screens().insert(a);
     EXPECT_FALSE(stage.key(KeyEvent{Key::Backspace})) << "nothing focused";
     EXPECT_FALSE(stage.text(TextEvent{"x"}));
@@ -42,8 +31,8 @@ TEST(Focus, MovesTellingBothAndEndsTextInput) {
     std::vector<std::string> log, other_log;
     std::vector<std::optional<Rect>> asked;
     stage.on_text_input = [&](const std::optional<Rect>& r) { asked.push_back(r); };
-    auto a = field(log);
-    auto b = field(other_log);
+    auto a = logging_field(log);
+    auto b = logging_field(other_log);
     stage.screens().insert(a);
     stage.screens().insert(b);
     stage.start_text_input(Rect{0, 0, 10, 10});
@@ -64,7 +53,7 @@ TEST(Focus, ANodeNoLongerShownLosesItAtTheReview) {
     Stage stage;
     std::vector<std::string> log;
     auto screen = std::make_shared<Group>();
-    auto a = field(log);
+    auto a = logging_field(log);
     screen->insert(a);
     stage.screens().insert(screen);
     stage.focus(a);
