@@ -31,6 +31,7 @@ constexpr float kButtonGap = 6;
 
 std::vector<std::string> wheel_values(int count) {
     std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) out.push_back(two_digits(i));
     return out;
 }

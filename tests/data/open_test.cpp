@@ -103,12 +103,14 @@ std::string snapshot(const fs::path& path) {
 
 // The seed's page size; the page count sits at byte 28 of the header, big-endian.
 constexpr std::size_t kPageSize = 4096;
+// Not a database: text, a NUL, two bytes no text has, and the literal's own closing NUL.
+constexpr char kNotADatabase[] = "Respirello, non un database\0\xff\x01 ";
 
 const DamagedCase kDamagedCases[] = {
     {"NotSqlite",
      [](const fs::path& file, const fs::path&) {
-         write_bytes(file, std::string("Respirello, non un database\0\xff\x01 ", 32) +
-                               std::string(5000, 'x'));
+         write_bytes(file,
+                     std::string(kNotADatabase, sizeof kNotADatabase) + std::string(5000, 'x'));
      }},
     {"Empty", [](const fs::path& file, const fs::path&) { write_bytes(file, ""); }},
     {"CorruptPages",

@@ -28,7 +28,7 @@ bool holds_non_finite(const nlohmann::json& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto text = fuzz::as_text(data, size);
-    const platform::JsonLimits limits{64 * 1024, kDepth};
+    const platform::JsonLimits limits{size_t{64} * 1024, kDepth};
     auto value = platform::decode_json(text, limits);
     FUZZ_CHECK(!value || platform::json_depth_within(text, kDepth));
     if (!value) return 0;

@@ -41,7 +41,7 @@ void check_shape(const platform::geo::ProvinceSet& set) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::geo::DecodeLimits limits;
-    limits.max_bytes = 256 * 1024;
+    limits.max_bytes = size_t{256} * 1024;
     limits.max_provinces = 200;
     limits.max_vertices = 20'000;
     std::string error;

@@ -30,7 +30,7 @@ const platform::geo::ProvinceSet& two_provinces() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::geo::TerritoryLimits limits;
-    limits.max_bytes = 256 * 1024;
+    limits.max_bytes = size_t{256} * 1024;
     limits.max_features = 16;
     limits.max_vertices = 20'000;
     std::string error;

@@ -121,7 +121,8 @@ std::string push_line(Rng& rng) {
 }  // namespace
 
 std::vector<std::string> next_event(Rng& rng, Session& s) {
-    if (!s.host().running()) return {"restart " + std::to_string(between(rng, 0, 5 * 86'400'000))};
+    if (!s.host().running())
+        return {"restart " + std::to_string(between(rng, 0, int64_t{5} * 86'400'000))};
     // Some of the events touch what the screen shown is for; the rest land anywhere.
     if (chance(rng, 0.4)) {
         auto lines = screen_action(rng, s);
@@ -147,7 +148,7 @@ std::vector<std::string> next_event(Rng& rng, Session& s) {
     if (r < 920) return {"try dismiss"};
     if (r < 935)
         return {"restart " +
-                std::to_string(chance(rng, 0.5) ? 0 : between(rng, 0, 5 * 86'400'000))};
+                std::to_string(chance(rng, 0.5) ? 0 : between(rng, 0, int64_t{5} * 86'400'000))};
     if (r < 940) return {"quit"};
     if (r < 960) {
         switch (between(rng, 0, 2)) {

@@ -201,7 +201,7 @@ TEST_F(InZone, EveryMinuteOfAChangeDayFiresWithinADayAndAfterNow) {
     use_zone("Europe/Rome");
     for (const char* day : {"2026-03-29T00:00:00", "2026-10-25T00:00:00"}) {
         const int64_t start = *platform::parse_local_iso(day);
-        for (int64_t now = start; now < start + 26 * 3600; now += 7 * 60 + 13) {
+        for (int64_t now = start; now < start + int64_t{26} * 3600; now += 7 * 60 + 13) {
             for (int ora = 0; ora < 24; ++ora) {
                 auto got = next_occurrence(now, {ora, 17});
                 ASSERT_GT(got.fire, now) << day << " +" << now - start << " " << ora;
@@ -228,7 +228,7 @@ TEST_F(InZone, AnEntryAtAnyMomentOfAChangeDayKeepsOneReminderForThatDay) {
             for (int minuti : {0, 10, 30, 59}) {
                 const auto due = next_occurrence(start, {ora, minuti}).fire;
                 const auto due_day = platform::local_date(due);
-                for (int64_t now = start; now < start + 30 * 3600; now += 5 * 60 + 7) {
+                for (int64_t now = start; now < start + int64_t{30} * 3600; now += 5 * 60 + 7) {
                     const auto got = next_occurrence(now, {ora, minuti}).fire;
                     const std::string where = std::string(evening) + " +" +
                                               std::to_string(now - start) + " " +
@@ -280,6 +280,7 @@ TEST_F(InZone, ARepeatedTimeHasTwoInstantsAndASkippedOneNone) {
     use_zone("Europe/Rome");
     auto utc = [](const std::vector<int64_t>& v) {
         std::vector<std::string> out;
+        out.reserve(v.size());
         for (auto t : v) out.push_back(platform::format_utc_iso(t));
         return out;
     };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,8 @@ TEST(Answer, GoodRequestGivesTheWeeklyReport) {
         for (std::size_t t = 0; t < kTaxonCount; ++t) {
             double value = data[week]["values"][t];
             EXPECT_GE(value, 0.0);
-            EXPECT_EQ(data[week]["levels"][t], level_of(t, static_cast<int>(value * 10 + 0.5)));
+            EXPECT_EQ(data[week]["levels"][t],
+                      level_of(t, static_cast<int>(std::lround(value * 10))));
         }
     }
     ASSERT_EQ(data["current_week"]["trend"].size(), kTaxonCount);

@@ -63,8 +63,9 @@ class EmojiFrame : public ::testing::Test {
                         static_cast<int>(std::lround(text->height * 2))};
     }
     Color at(int x, int y) const {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
         const uint32_t p = row[x];
         return Color{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                      static_cast<uint8_t>(p), 255};

@@ -32,7 +32,8 @@ std::pair<int, int> inked_rows(const LineInk& ink) {
     int first = -1, last = -1;
     for (int y = 0; y < ink.height; ++y)
         for (int x = 0; x < ink.width; ++x)
-            if (ink.coverage[static_cast<size_t>(y * ink.width + x)] > 0) {
+            if (ink.coverage[static_cast<size_t>(y) * static_cast<size_t>(ink.width) +
+                             static_cast<size_t>(x)] > 0) {
                 if (first < 0) first = y;
                 last = y;
             }

@@ -81,8 +81,9 @@ class MaskFrame : public ::testing::Test {
     Color probe(int x, int y) {
         painter->frame(*root);
         SDL_RenderPresent(renderer);
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
         const uint32_t p = row[x];
         return Color{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                      static_cast<uint8_t>(p), 255};
@@ -180,10 +181,11 @@ TEST_F(MaskFrame, AMaskWithAnOpenMiddleAndFadingEdgesShowsTheSameWhicheverPartDr
         for (int x = 0; x < 16; ++x) {
             const bool border = x == 0 || x == 15 || y == 0 || y == 15;
             const bool grey = y <= 3 || y >= 12;
-            faded[static_cast<size_t>(y * 16 + x)] = border ? 0xFF000000
-                                                     : grey ? 0xFF808080
-                                                            : 0xFFFFFFFF;
-            ell[static_cast<size_t>(y * 16 + x)] = x < 8 || y < 8 ? 0xFFFFFFFF : 0xFF000000;
+            faded[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] = border ? 0xFF000000
+                                                                          : grey ? 0xFF808080
+                                                                                 : 0xFFFFFFFF;
+            ell[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] =
+                x < 8 || y < 8 ? 0xFFFFFFFF : 0xFF000000;
         }
     write_png("faded.png", faded, 16);
     write_png("ell.png", ell, 16);

@@ -42,7 +42,7 @@ TEST(SdlMemory, BigBlocksAreMappedAndHoldWhatIsWritten) {
         {kMiB, false},
         {2 * kMiB - 1, false},
         {2 * kMiB, true},
-        {640 * 1136 * 4, true},  // a phone's frame: one huge page and a tail of small ones
+        {size_t{640} * 1136 * 4, true},  // a phone's frame: one huge page and a tail of small ones
         {9 * kMiB + 123, true},
     };
     for (const auto& c : cases) {
@@ -121,6 +121,7 @@ TEST(SdlMemory, MoreBigBlocksThanSlotsAllWork) {
 
 TEST(SdlMemory, ThreadsTakingAndGivingBackBlocksNeverShareOne) {
     std::vector<std::thread> threads;
+    threads.reserve(4);
     std::vector<int> faults(4, 0);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &faults] {

@@ -142,7 +142,7 @@ class ScrollFixture : public ::testing::Test {
         int64_t t = clock.now_ms();
         stage.touch(TouchPhase::Began, x, y, t);
         for (int i = 1; i <= 10; ++i) {
-            clock.set(t + 16 * i);
+            clock.set(t + int64_t{16} * i);
             stage.touch(TouchPhase::Moved, x, y + dy * static_cast<float>(i) / 10, clock.now_ms());
         }
         clock.set(t + 300);  // the finger rests, then lifts
@@ -190,7 +190,7 @@ TEST_F(ScrollFixture, AFlickCarriesOnAndSlowsDown) {
     int64_t t = 0;
     stage.touch(TouchPhase::Began, 10, 300, t);
     for (int i = 1; i <= 5; ++i)
-        stage.touch(TouchPhase::Moved, 10, 300 - 20.f * static_cast<float>(i), t + 10 * i);
+        stage.touch(TouchPhase::Moved, 10, 300 - 20.f * static_cast<float>(i), t + int64_t{10} * i);
     stage.touch(TouchPhase::Ended, 10, 200, t + 55);
     float at_release = area->scroll_y();
     for (int i = 0; i < 200; ++i) {

@@ -73,7 +73,7 @@ class MemoryPainter final : public platform::Painter {
     const Canvas& only() const { return canvases.begin()->second; }
     uint32_t at(int x, int y) const {
         const auto& c = only();
-        return c.pixels[static_cast<size_t>(y * c.w + x)];
+        return c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.w) + static_cast<size_t>(x)];
     }
     // How many pixels are of exactly this colour.
     size_t count(Color c) const {
@@ -393,7 +393,7 @@ TEST(MapData, TheShippedFilesDecode) {
     EXPECT_FALSE(data.place("OG")->capital_at);  // a former province, no capital
 }
 
-std::string land_file(std::vector<uint32_t> counts, std::vector<int32_t> coords,
+std::string land_file(const std::vector<uint32_t>& counts, const std::vector<int32_t>& coords,
                       uint32_t rings = UINT32_MAX, uint32_t points = UINT32_MAX) {
     std::string out = "RSPLAND1";
     auto put = [&](uint32_t v) {

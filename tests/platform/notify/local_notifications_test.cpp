@@ -57,8 +57,8 @@ TEST_F(Launch, AnAbsoluteTimeIsTakenAsUtc) {
         [this](const platform::LocalNotification& n) { heard.push_back(n.payload.alert); });
     auto h = notifications.schedule_at({2026, 3, 2, 7, 30, 42}, payload("a"));
     ASSERT_TRUE(h.has_value());
-    EXPECT_EQ(center.pending().front().due, kNow + 20 * 60);
-    advance(20 * 60 * 1000);
+    EXPECT_EQ(center.pending().front().due, kNow + int64_t{20} * 60);
+    advance(int64_t{20} * 60 * 1000);
     EXPECT_EQ(heard, std::vector<std::string>{"a"});
 }
 

@@ -17,6 +17,7 @@ using platform::NotificationCenter;
 
 std::vector<std::string> alerts(const std::vector<platform::LocalNotification>& list) {
     std::vector<std::string> out;
+    out.reserve(list.size());
     for (const auto& n : list) out.push_back(n.payload.alert);
     return out;
 }

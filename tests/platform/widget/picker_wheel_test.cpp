@@ -24,6 +24,7 @@ using namespace widget_test;
 
 std::vector<std::string> two_digits(int count) {
     std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
     return out;
 }
@@ -265,7 +266,8 @@ TEST(PickerBandPixels, WholePixelsOnEveryScale) {
             SDL_RenderPresent(renderer);
         }
         auto pixel = [&](int x, int y) {
-            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) +
+                              static_cast<ptrdiff_t>(y) * surface->pitch;
             return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
         };
         // A column of pixels left of the values: white, a line, the tint, a line, white.
