@@ -29,15 +29,15 @@ void PrivacyGate::build() {
     const auto& m = d.metrics();
     height_correction_ = delta_view_for({m.pixel_width, m.pixel_height});
 
-    scrollView = std::make_shared<ScrollArea>(
+    scroll_view_ = std::make_shared<ScrollArea>(
         rt.loop, rt.clock, d.content_width(),
         static_cast<float>(ctx_.device().layout_height - height_correction_));
-    scrollView->id = "privacy-gate";
-    scrollView->set_top_left(0, 0);
-    scrollView->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };
-    rt.stage.screens().insert(scrollView);
+    scroll_view_->id = "privacy-gate";
+    scroll_view_->set_top_left(0, 0);
+    scroll_view_->listener = [this](const ScrollEvent& ev) { trace_scroll(ctx_, ev); };
+    rt.stage.screens().insert(scroll_view_);
 
-    auto& content = scrollView->content();
+    auto& content = scroll_view_->content();
     auto notice = content.add(d.new_image(kNoticeImage, d.content_width(), kNoticeHeight));
     notice->id = "informativa";
     notice->anchor_y = 0;
@@ -51,18 +51,19 @@ void PrivacyGate::build() {
     caption->x = d.center_x() - 24;
     caption->y = 1510;
 
-    checkboxButton = content.add(std::make_shared<CheckBox>(kBoxOff, kBoxOn, 36, false));
-    checkboxButton->id = "Checkbox";
-    checkboxButton->set_top_left(262, 1495);
-    checkboxButton->on_change = [this](bool on) {
+    checkbox_ = content.add(std::make_shared<CheckBox>(kBoxOff, kBoxOn, 36, false));
+    checkbox_->id = "Checkbox";
+    checkbox_->set_top_left(262, 1495);
+    checkbox_->on_change = [this](bool on) {
         ticked_ = on;
         if (on) ctx_.print("OK!!");
     };
 
-    butt_privacy = content.add(std::make_shared<ImageButton>(kForward, kForwardPressed, 126, 48));
-    butt_privacy->id = "privacy";
-    butt_privacy->set_top_left(d.center_x() - 62, 1550);
-    butt_privacy->on_click = [this] { forward(); };
+    forward_button_ =
+        content.add(std::make_shared<ImageButton>(kForward, kForwardPressed, 126, 48));
+    forward_button_->id = "privacy";
+    forward_button_->set_top_left(d.center_x() - 62, 1550);
+    forward_button_->on_click = [this] { forward(); };
 }
 
 void PrivacyGate::forward() {
@@ -72,11 +73,11 @@ void PrivacyGate::forward() {
         return;
     }
     // Keep the gate alive until this handler returns: the button being pressed is inside it.
-    auto gate = scrollView;
-    scrollView->remove_from_parent();
-    scrollView.reset();
-    checkboxButton.reset();
-    butt_privacy.reset();
+    auto gate = scroll_view_;
+    scroll_view_->remove_from_parent();
+    scroll_view_.reset();
+    checkbox_.reset();
+    forward_button_.reset();
     // A flag that could not be written brings the notice back at the next launch: say so, once.
     if (ctx_.db && !ctx_.db->mark_privacy_read())
         if (auto fault = ctx_.db->take_write_fault())

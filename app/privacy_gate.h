@@ -37,9 +37,9 @@ class PrivacyGate {
     std::function<void()> accepted_;
     bool ticked_ = false;
     int height_correction_ = 0;
-    std::shared_ptr<platform::ScrollArea> scrollView;
-    std::shared_ptr<platform::CheckBox> checkboxButton;
-    std::shared_ptr<platform::ImageButton> butt_privacy;
+    std::shared_ptr<platform::ScrollArea> scroll_view_;
+    std::shared_ptr<platform::CheckBox> checkbox_;
+    std::shared_ptr<platform::ImageButton> forward_button_;
 };
 
 inline constexpr const char* kGateRefusalTitle = "Attenzione!";

@@ -108,7 +108,7 @@ void Respirello::start() {
         device_class_for(m.content_width, m.content_height, m.screen_origin_x, m.screen_origin_y,
                          m.content_scale_x, m.content_scale_y);
     ctx_.settle_device(
-        {delta_height_for({m.pixel_width, m.pixel_height}), dc.isTablet, dc.GUIScale});
+        {delta_height_for({m.pixel_width, m.pixel_height}), dc.is_tablet, dc.gui_scale});
     // The radio-button kit with its theme, drawn at the device's scale, and the sounds.
     rt.radios.load({"assets/radio_off.png", "assets/radio_on.png", 36}, ctx_.device().gui_scale);
     ctx_.sounds.tick = rt.audio.load("assets/snd_slidertick.mp3");

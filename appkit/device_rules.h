@@ -19,8 +19,8 @@ int delta_height_for(PixelSize screen);
 bool is_android(const std::string& model);
 
 struct DeviceClass {
-    bool isTablet;
-    double GUIScale;
+    bool is_tablet;
+    double gui_scale;
 };
 // From the content metrics: the visible screen in pixels is (content − 2 × origin) ÷ scale, each
 // side rounded; either side of 1024 or more makes a tablet.

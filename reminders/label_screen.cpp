@@ -35,42 +35,42 @@ void LabelScreen::add_field() {
     auto& rt = ctx_.rt;
     const auto& d = rt.display;
     const FieldLook look = field_look(appkit::is_android(rt.device.model));
-    defaultField = view_->add(std::make_shared<TextField>(
+    field_ = view_->add(std::make_shared<TextField>(
         d, rt.stage, kFieldWidth, look.height,
         TextStyle{FontStyle::Bold, look.font_size, Color{0, 0, 0, 255}}, kFieldStartText));
-    defaultField->id = "defaultField";
-    defaultField->set_top_left(d.center_x() - kFieldWidth / 2, kFieldCentreY - look.height / 2);
+    field_->id = "defaultField";
+    field_->set_top_left(d.center_x() - kFieldWidth / 2, kFieldCentreY - look.height / 2);
     // Return: the field has let the keyboard go; no sound.
-    defaultField->on_submit = [this](const std::string&) { take_label_and_leave(); };
+    field_->on_submit = [this](const std::string&) { take_label_and_leave(); };
     rt.stage.mark_dirty();
 }
 
 void LabelScreen::enter() {
     // Leaving took the field away: a view kept from an earlier visit gets a new one, as a view
     // built anew has.
-    if (!defaultField && view_) add_field();
+    if (!field_ && view_) add_field();
     // One field on the screen: it has the keyboard as the screen comes on.
-    if (defaultField) defaultField->focus();
+    if (field_) field_->focus();
 }
 
 void LabelScreen::take_label_and_leave() {
-    if (!defaultField) return;
-    shared_.next_label = defaultField->text();
+    if (!field_) return;
+    shared_.next_label = field_->text();
     go(ctx_, kLabelTaken);
 }
 
 void LabelScreen::destroy() {
-    if (defaultField && defaultField->focused()) ctx_.rt.stage.blur();
+    if (field_ && field_->focused()) ctx_.rt.stage.blur();
     view_ = nullptr;
-    defaultField.reset();
+    field_.reset();
 }
 
 void LabelScreen::exit() {
-    if (defaultField) {
-        if (defaultField->focused()) ctx_.rt.stage.blur();
-        defaultField->remove_from_parent();
+    if (field_) {
+        if (field_->focused()) ctx_.rt.stage.blur();
+        field_->remove_from_parent();
     }
-    defaultField.reset();
+    field_.reset();
     appkit::AppScreen::exit();
 }
 

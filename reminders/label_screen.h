@@ -38,7 +38,7 @@ class LabelScreen final : public appkit::AppScreen {
 
     TherapyScreensState& shared_;
     platform::Group* view_ = nullptr;
-    std::shared_ptr<platform::TextField> defaultField;
+    std::shared_ptr<platform::TextField> field_;
 };
 
 }  // namespace reminders

@@ -139,7 +139,7 @@ void MemoScreen::save() {
                          static_cast<int>(picker_->selected_index(1))};
     shared_.last_saved = time;
     const bool stored =
-        ctx_.db && ctx_.db->insert_therapy(shared_.next_label, stored_hour(time), time.minuti);
+        ctx_.db && ctx_.db->insert_therapy(shared_.next_label, stored_hour(time), time.minute);
     ctx_.play(ctx_.sounds.button);
     if (!stored && ctx_.db)
         if (auto fault = ctx_.db->take_write_fault())

@@ -15,14 +15,14 @@ std::optional<long long> whole_number(std::string_view text) {
     return v;
 }
 
-std::optional<TimeOfDay> time_of_day(long long ora, long long minuti) {
-    if (ora < 0 || ora > 23 || minuti < 0 || minuti > 59) return std::nullopt;
-    return TimeOfDay{static_cast<int>(ora), static_cast<int>(minuti)};
+std::optional<TimeOfDay> time_of_day(long long hour, long long minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+    return TimeOfDay{static_cast<int>(hour), static_cast<int>(minute)};
 }
 
-std::optional<TimeOfDay> time_of_day(std::string_view ora, std::string_view minuti) {
-    auto h = whole_number(ora);
-    auto m = whole_number(minuti);
+std::optional<TimeOfDay> time_of_day(std::string_view hour, std::string_view minute) {
+    auto h = whole_number(hour);
+    auto m = whole_number(minute);
     if (!h || !m) return std::nullopt;
     return time_of_day(*h, *m);
 }
@@ -36,12 +36,12 @@ Occurrence next_occurrence(int64_t now, TimeOfDay time) {
     // since a reminder that fires is re-armed within that minute and would fire again at once.
     for (int days = 0; days <= 2; ++days) {
         const auto date = platform::add_days(today, days);
-        auto shown = platform::local_instants(date.year, date.month, date.day, time.ora,
-                                              time.minuti, lt.second);
+        auto shown = platform::local_instants(date.year, date.month, date.day, time.hour,
+                                              time.minute, lt.second);
         // A day that skips the time has its normalised instant instead (02:30 is 03:30).
         if (shown.empty())
-            shown.push_back(platform::from_local(date.year, date.month, date.day, time.ora,
-                                                 time.minuti, lt.second));
+            shown.push_back(platform::from_local(date.year, date.month, date.day, time.hour,
+                                                 time.minute, lt.second));
         // A day on which the time already came (the first showing of a repeated hour) gets no
         // second reminder for that night.
         if (shown.front() <= now) continue;

@@ -9,8 +9,8 @@
 namespace reminders {
 
 struct TimeOfDay {
-    int ora = 0;     // 0..23
-    int minuti = 0;  // 0..59
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
 };
 
 // A whole number written in the text, spaces around it allowed; nothing for any other text.
@@ -18,12 +18,12 @@ std::optional<long long> whole_number(std::string_view text);
 
 // The hour and minute as stored ("07", "5") or as numbers; nothing when either is not a whole
 // number in its range.
-std::optional<TimeOfDay> time_of_day(std::string_view ora, std::string_view minuti);
-std::optional<TimeOfDay> time_of_day(long long ora, long long minuti);
+std::optional<TimeOfDay> time_of_day(std::string_view hour, std::string_view minute);
+std::optional<TimeOfDay> time_of_day(long long hour, long long minute);
 
 struct Occurrence {
-    int64_t fire = 0;     // seconds since the epoch
-    int64_t seg_reg = 0;  // seconds from now until then
+    int64_t fire = 0;   // seconds since the epoch
+    int64_t delay = 0;  // seconds from now until then
 };
 
 // The first instant after now (in whole minutes, with the seconds of now) at which the local wall

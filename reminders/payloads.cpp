@@ -12,8 +12,8 @@ struct PayloadRow {
 };
 
 const PayloadRow kPayloads[] = {
-    {ReminderKind::terapia, "Ora Terapia!"},
-    {ReminderKind::retest, "E' ora di rifare il Test!"},
+    {ReminderKind::Therapy, "Ora Terapia!"},
+    {ReminderKind::Retest, "E' ora di rifare il Test!"},
 };
 
 }  // namespace

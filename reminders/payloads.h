@@ -7,7 +7,7 @@
 
 namespace reminders {
 
-enum class ReminderKind { terapia, retest };
+enum class ReminderKind { Therapy, Retest };
 
 inline constexpr const char* kReminderSound = "alarm.caf";
 inline constexpr const char* kReminderScene = appkit::screen::kInfo;

@@ -8,7 +8,7 @@ using platform::UtcCalendar;
 
 UtcCalendar Reminders::time_to_notify(TimeOfDay time) {
     const auto occurrence = next_occurrence(ctx_.rt.clock.now_seconds(), time);
-    last_delay_ = occurrence.seg_reg;
+    last_delay_ = occurrence.delay;
     return platform::to_utc_calendar(occurrence.fire);
 }
 
@@ -25,7 +25,7 @@ void Reminders::reload() {
         std::optional<platform::NotificationHandle> handle;
         if (const auto time = stored_time(therapy))
             handle = notifications.schedule_at(time_to_notify(*time),
-                                               payload_for(ReminderKind::terapia, badge_count_));
+                                               payload_for(ReminderKind::Therapy, badge_count_));
         therapy_handles_.push_back(handle);
     }
 }
@@ -37,7 +37,7 @@ void Reminders::rearm_retest() {
     // The stored moment only says that a test exists: the 28 days count from now.
     if (!ctx_.db || !ctx_.db->read_newest_test()) return;
     retest_handle_ = notifications.schedule_after(kRetestDelaySeconds,
-                                                  payload_for(ReminderKind::retest, badge_count_));
+                                                  payload_for(ReminderKind::Retest, badge_count_));
 }
 
 void Reminders::reload_all() {

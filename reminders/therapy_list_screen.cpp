@@ -40,13 +40,12 @@ void TherapyListScreen::enter() {
     style.separator = kTherapyRowSeparator;
     style.scroll_bar = true;
     style.mask = "assets/mask_archivio_.png";
-    tableView =
-        std::make_shared<ListView>(ctx_.rt.loop, ctx_.rt.clock, kListWidth, kListHeight, style);
-    tableView->id = "tableView";
-    tableView->set_top_left(0, kListTop);
-    tableView->render_row = [this](ListRow& row, size_t index) { render(row, index); };
-    view_->insert(tableView);
-    tableView->insert_rows(0, shared_.records.size());
+    list_ = std::make_shared<ListView>(ctx_.rt.loop, ctx_.rt.clock, kListWidth, kListHeight, style);
+    list_->id = "tableView";
+    list_->set_top_left(0, kListTop);
+    list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };
+    view_->insert(list_);
+    list_->insert_rows(0, shared_.records.size());
     ctx_.rt.stage.mark_dirty();
 }
 
@@ -79,7 +78,7 @@ void TherapyListScreen::delete_therapy(size_t index) {
             ctx_.rt.alerts.show(fault->title, fault->message);
         return;
     }
-    tableView->remove_row(index);
+    list_->remove_row(index);
     // Row n shows record n again, so every delete button deletes the therapy its row shows.
     shared_.records = ctx_.db->read_therapies();
     if (shared_.counted > 0) --shared_.counted;
@@ -89,8 +88,8 @@ void TherapyListScreen::delete_therapy(size_t index) {
 }
 
 void TherapyListScreen::exit() {
-    if (tableView) tableView->remove_from_parent();
-    tableView.reset();
+    if (list_) list_->remove_from_parent();
+    list_.reset();
     appkit::AppScreen::exit();
 }
 

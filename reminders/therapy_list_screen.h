@@ -30,7 +30,7 @@ class TherapyListScreen final : public appkit::AppScreen {
     Reminders& reminders_;
     TherapyScreensState& shared_;
     platform::Group* view_ = nullptr;
-    std::shared_ptr<platform::ListView> tableView;
+    std::shared_ptr<platform::ListView> list_;
 };
 
 }  // namespace reminders

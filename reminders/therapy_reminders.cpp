@@ -50,7 +50,7 @@ void TherapyReminders::add_script_values(appkit::ScriptValues& values) {
     values.add("max_terapie", [this] { return json(screens_.counted); });
     // The minutes of the latest save as the wheel showed them ("05"); empty before one.
     values.add("min_terapia", [this] {
-        return json(screens_.last_saved ? two_digits(screens_.last_saved->minuti) : "");
+        return json(screens_.last_saved ? two_digits(screens_.last_saved->minute) : "");
     });
     // The number of the therapy list's records.
     values.add("listRecs", [this] { return json(screens_.records.size()); });

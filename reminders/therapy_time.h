@@ -16,7 +16,7 @@ std::string two_digits(int value);
 
 // The hour as the therapy table stores it, "07".
 inline std::string stored_hour(TimeOfDay time) {
-    return two_digits(time.ora);
+    return two_digits(time.hour);
 }
 
 // The time a stored row holds; nothing when its hour or minute is no time of day.

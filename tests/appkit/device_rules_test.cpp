@@ -81,8 +81,8 @@ TEST(DeviceRules, TabletWhenEitherVisibleSideReaches1024) {
             platform::compute_metrics(platform::display_config_for(c.model, c.w, c.h), c.w, c.h);
         auto dc = appkit::device_class_for(m.content_width, m.content_height, m.screen_origin_x,
                                            m.screen_origin_y, m.content_scale_x, m.content_scale_y);
-        EXPECT_EQ(dc.isTablet, c.tablet) << c.model << " " << c.w << "x" << c.h;
-        EXPECT_EQ(dc.GUIScale, c.tablet ? 0.5 : 1.0);
+        EXPECT_EQ(dc.is_tablet, c.tablet) << c.model << " " << c.w << "x" << c.h;
+        EXPECT_EQ(dc.gui_scale, c.tablet ? 0.5 : 1.0);
     }
 }
 

@@ -100,8 +100,8 @@ std::optional<std::string> Invariants::check_shown(platform::Host& host, platfor
         return "therapies: " + std::to_string(stored) +
                " stored, more than the four the list takes";
     size_t therapy_pending = 0, retest_pending = 0;
-    const std::string therapy_alert = alert_of(reminders::ReminderKind::terapia);
-    const std::string retest_alert = alert_of(reminders::ReminderKind::retest);
+    const std::string therapy_alert = alert_of(reminders::ReminderKind::Therapy);
+    const std::string retest_alert = alert_of(reminders::ReminderKind::Retest);
     for (const auto& n : host.notifications().pending()) {
         if (n.payload.alert == therapy_alert) ++therapy_pending;
         if (n.payload.alert == retest_alert) ++retest_pending;

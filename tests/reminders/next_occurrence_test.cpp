@@ -44,7 +44,7 @@ struct OccurrenceCase {
     int64_t armed_shift = 0;  // seconds added to that instant, to reach the second showing
     TimeOfDay therapy;
     const char* fires;  // UTC
-    int64_t seg_reg;
+    int64_t delay;
 
     friend void PrintTo(const OccurrenceCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -190,8 +190,8 @@ TEST_P(NextOccurrence, FiresAtTheTherapyMinuteWithTheSecondsOfArming) {
     const int64_t now = *armed + c.armed_shift;
     auto got = next_occurrence(now, c.therapy);
     EXPECT_EQ(platform::format_utc_iso(got.fire), c.fires);
-    EXPECT_EQ(got.seg_reg, c.seg_reg);
-    EXPECT_EQ(got.fire - now, got.seg_reg);
+    EXPECT_EQ(got.delay, c.delay);
+    EXPECT_EQ(got.fire - now, got.delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rome, NextOccurrence, testing::ValuesIn(kCases),
@@ -205,7 +205,7 @@ TEST_F(InZone, EveryMinuteOfAChangeDayFiresWithinADayAndAfterNow) {
             for (int ora = 0; ora < 24; ++ora) {
                 auto got = next_occurrence(now, {ora, 17});
                 ASSERT_GT(got.fire, now) << day << " +" << now - start << " " << ora;
-                ASSERT_LE(got.seg_reg, 25 * 3600) << day << " +" << now - start << " " << ora;
+                ASSERT_LE(got.delay, 25 * 3600) << day << " +" << now - start << " " << ora;
                 const auto at = platform::to_local(got.fire);
                 // Only the skipped hour moves; every other time is met exactly.
                 if (!(at.month == 3 && at.day == 29 && ora == 2)) {
@@ -309,8 +309,8 @@ TEST(TimeOfDay, ReadsStoredTextAndRefusesWhatIsNoTime) {
         auto got = time_of_day(c.ora, c.minuti);
         ASSERT_EQ(got.has_value(), c.ora_read.has_value()) << c.ora << ":" << c.minuti;
         if (got) {
-            EXPECT_EQ(got->ora, *c.ora_read);
-            EXPECT_EQ(got->minuti, *c.minuti_read);
+            EXPECT_EQ(got->hour, *c.ora_read);
+            EXPECT_EQ(got->minute, *c.minuti_read);
         }
     }
     EXPECT_TRUE(time_of_day(21, 0).has_value());
