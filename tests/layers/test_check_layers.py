@@ -60,6 +60,15 @@ def run_check(extra, options=()):
 
 
 class LayerCheck(unittest.TestCase):
+    def assert_each_fails(self, cases):
+        """Each (file added, its text, what the failure names) fails the check, naming that."""
+        for rel, text, named in cases:
+            with self.subTest(rel=rel):
+                rc, err, stamped = run_check({rel: text})
+                self.assertEqual(rc, 1, err)
+                self.assertIn(named, err)
+                self.assertFalse(stamped)
+
     def test_right_way_tree_passes(self):
         rc, err, stamped = run_check({})
         self.assertEqual(rc, 0, err)
@@ -82,12 +91,7 @@ class LayerCheck(unittest.TestCase):
             ("app/bad.cpp", '#include "tests/unit/any_test.cpp"\n', "app/ includes tests/unit/any_test.cpp"),
             ("newfolder/x.cpp", "", "the folder newfolder/ has no row"),
         ]
-        for rel, text, named in cases:
-            with self.subTest(rel=rel):
-                rc, err, stamped = run_check({rel: text})
-                self.assertEqual(rc, 1, err)
-                self.assertIn(named, err)
-                self.assertFalse(stamped)
+        self.assert_each_fails(cases)
 
     def test_includes_back_up_inside_the_platform_fail(self):
         cases = [
@@ -108,12 +112,7 @@ class LayerCheck(unittest.TestCase):
             ("platform/stray.cpp", "", "the file platform/stray.cpp has no row"),
             ("platform/runtime_extra.h", "", "the file platform/runtime_extra.h has no row"),
         ]
-        for rel, text, named in cases:
-            with self.subTest(rel=rel):
-                rc, err, stamped = run_check({rel: text})
-                self.assertEqual(rc, 1, err)
-                self.assertIn(named, err)
-                self.assertFalse(stamped)
+        self.assert_each_fails(cases)
 
     def test_the_table_names_only_its_own_layers_and_runs_one_way(self):
         # A misspelt rule would allow nothing it meant to; a circle of rows would let an include
