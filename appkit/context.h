@@ -7,6 +7,7 @@
 
 #include "appkit/device.h"
 #include "data/database.h"
+#include "platform/audio/audio.h"
 #include "platform/runtime.h"
 
 namespace appkit {

@@ -203,11 +203,35 @@ bool Database::delete_therapy(std::int64_t id) {
 }
 
 namespace {
-std::vector<ArchiveRow> archive_rows_of(Statement& select) {
+
+// Where a page of the archive starts: at a place in the stored order, or next to a row kept.
+enum class PageFrom { place, after_row, before_row };
+
+// Up to `limit` rows of archivio in stored order, read by one statement: from the place `key`
+// (from 0), or just after or just before the row whose rowid is `key`. The rows before it are read
+// nearest first, so that the statement reads no more than the page, then put in stored order.
+std::vector<ArchiveRow> archive_page(sqlite3* db, PageFrom from, std::int64_t key,
+                                     std::int64_t limit) {
+    std::string sql = "SELECT data, zona, rowid FROM archivio ";
+    switch (from) {
+        case PageFrom::place:
+            sql += "ORDER BY rowid LIMIT ?2 OFFSET ?1";
+            break;
+        case PageFrom::after_row:
+            sql += "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2";
+            break;
+        case PageFrom::before_row:
+            sql += "WHERE rowid < ?1 ORDER BY rowid DESC LIMIT ?2";
+            break;
+    }
+    Statement select(db, sql);
+    select.bind_all(key, limit);
     std::vector<ArchiveRow> rows;
     while (select.step()) rows.push_back({select.text(0), select.text(1), select.integer(2)});
+    if (from == PageFrom::before_row) std::reverse(rows.begin(), rows.end());
     return rows;
 }
+
 }  // namespace
 
 std::int64_t Database::count_archive_rows() {
@@ -216,28 +240,15 @@ std::int64_t Database::count_archive_rows() {
 }
 
 std::vector<ArchiveRow> Database::archive_rows_at(std::int64_t first, std::int64_t limit) {
-    Statement select(db_.get(),
-                     "SELECT data, zona, rowid FROM archivio ORDER BY rowid LIMIT ?1 OFFSET ?2");
-    select.bind_all(limit, first);
-    return archive_rows_of(select);
+    return archive_page(db_.get(), PageFrom::place, first, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_after(std::int64_t rowid, std::int64_t limit) {
-    Statement select(db_.get(),
-                     "SELECT data, zona, rowid FROM archivio WHERE rowid > ?1 ORDER BY rowid "
-                     "LIMIT ?2");
-    select.bind_all(rowid, limit);
-    return archive_rows_of(select);
+    return archive_page(db_.get(), PageFrom::after_row, rowid, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_before(std::int64_t rowid, std::int64_t limit) {
-    Statement select(db_.get(),
-                     "SELECT data, zona, rowid FROM archivio WHERE rowid < ?1 ORDER BY rowid "
-                     "DESC LIMIT ?2");
-    select.bind_all(rowid, limit);
-    auto rows = archive_rows_of(select);
-    std::reverse(rows.begin(), rows.end());
-    return rows;
+    return archive_page(db_.get(), PageFrom::before_row, rowid, limit);
 }
 
 std::optional<std::string> Database::run_for_script(std::string_view sql, std::string* error) {

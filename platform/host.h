@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
 #include "platform/geo/position_services.h"
 #include "platform/notify/notification_center.h"
 #include "platform/runtime.h"

@@ -1,5 +1,11 @@
 #include "platform/runtime.h"
 
+#include <filesystem>
+
+#include "platform/audio/audio.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
+
 namespace platform {
 
 Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,

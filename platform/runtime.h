@@ -6,14 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/audio/audio.h"
-#include "platform/core/clock.h"
-#include "platform/core/console.h"
 #include "platform/core/event_loop.h"
 #include "platform/core/folders.h"
+#include "platform/core/script_hooks.h"
 #include "platform/core/settings.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
@@ -28,6 +25,10 @@
 #include "platform/widget/radio_kit.h"
 
 namespace platform {
+
+class Audio;
+class Clock;
+class Console;
 
 enum class SystemEvent { ApplicationStart, ApplicationExit, ApplicationSuspend, ApplicationResume };
 
@@ -80,28 +81,10 @@ class Runtime {
     Color background_{0, 0, 0, 255};
 };
 
-// What the host needs of an app.
-class Application {
+// What the host needs of an app: its start, and the hooks a script reaches it through.
+class Application : public ScriptHooks {
   public:
-    virtual ~Application() = default;
     virtual void start() = 0;
-    // An app-wide state value by name, as JSON (null for "no value"); nothing when unknown.
-    virtual std::optional<nlohmann::json> state(const std::string& name) const = 0;
-    // Sets an app-wide value a test may set; nothing when it was set, else what a valid name and
-    // value would be.
-    virtual std::optional<std::string> set_state(const std::string& name,
-                                                 const nlohmann::json& value) {
-        (void)value;
-        return "a state value that can be set, found " + name;
-    }
-    // Runs one SQL statement on the app's database for a script, between its steps: the rows it
-    // gave ("|" between columns, ";" between rows, NULL as empty), or nothing with *error saying
-    // why. An app without a database says so.
-    virtual std::optional<std::string> run_sql(const std::string& statement, std::string* error) {
-        (void)statement;
-        *error = "no database in this app";
-        return std::nullopt;
-    }
 };
 
 using ApplicationFactory = std::function<std::unique_ptr<Application>(Runtime&)>;

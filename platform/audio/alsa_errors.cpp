@@ -1,7 +1,5 @@
 #include "platform/audio/alsa_errors.h"
 
-#include <dlfcn.h>
-
 namespace platform {
 
 namespace {
@@ -11,16 +9,13 @@ extern "C" void drop_alsa_error(const char*, int, const char*, int, const char*,
 
 MutedAlsaErrors::MutedAlsaErrors() {
     // The same copy SDL loads, so the handler set here is the one its calls report through.
-    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library_) return;
-    set_handler_ = reinterpret_cast<int (*)(Handler)>(dlsym(library_, "snd_lib_error_set_handler"));
-    if (set_handler_) set_handler_(drop_alsa_error);
+    if (!library_.open("libasound.so.2", SharedLibrary::Unmapping::never)) return;
+    if (library_.bind("snd_lib_error_set_handler", set_handler_)) set_handler_(drop_alsa_error);
 }
 
 MutedAlsaErrors::~MutedAlsaErrors() {
     // A null handler is alsa-lib's default one, which prints.
     if (set_handler_) set_handler_(nullptr);
-    if (library_) dlclose(library_);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // says in one line of its own what it chose. Afterwards alsa-lib prints its errors again.
 #pragma once
 
+#include "platform/core/shared_library.h"
+
 namespace platform {
 
 class MutedAlsaErrors {
@@ -18,7 +20,7 @@ class MutedAlsaErrors {
 
   private:
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    void* library_ = nullptr;
+    SharedLibrary library_;
     int (*set_handler_)(Handler) = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/core/shared_library.h"
+
 namespace platform {
 
 struct MixerLibrary {
@@ -18,10 +20,9 @@ struct MixerLibrary {
 
     // Loads the library; false when it or one of its functions is missing.
     bool open();
-    ~MixerLibrary();
 
   private:
-    void* handle_ = nullptr;
+    SharedLibrary library_;
 };
 
 }  // namespace platform

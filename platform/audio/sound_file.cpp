@@ -1,10 +1,11 @@
 #include "platform/audio/sound_file.h"
 
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <cstring>
 #include <limits>
+
+#include "platform/core/shared_library.h"
 
 namespace platform {
 
@@ -20,13 +21,13 @@ struct SndfileLibrary {
     static const SndfileLibrary* get() {
         static const SndfileLibrary library = [] {
             SndfileLibrary lib;
-            void* handle = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-            if (!handle) return lib;
-            lib.open = reinterpret_cast<decltype(lib.open)>(dlsym(handle, "sf_open"));
-            lib.readf_short =
-                reinterpret_cast<decltype(lib.readf_short)>(dlsym(handle, "sf_readf_short"));
-            lib.close = reinterpret_cast<decltype(lib.close)>(dlsym(handle, "sf_close"));
-            lib.strerror = reinterpret_cast<decltype(lib.strerror)>(dlsym(handle, "sf_strerror"));
+            SharedLibrary sndfile;
+            if (!sndfile.open("libsndfile.so.1")) return lib;
+            sndfile.keep_open();  // every later sound of the kind is decoded through it
+            sndfile.bind("sf_open", lib.open);
+            sndfile.bind("sf_readf_short", lib.readf_short);
+            sndfile.bind("sf_close", lib.close);
+            sndfile.bind("sf_strerror", lib.strerror);
             return lib;
         }();
         if (!library.open || !library.readf_short || !library.close || !library.strerror)

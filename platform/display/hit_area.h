@@ -18,14 +18,9 @@ class HitArea {
 };
 
 // Where a node is hit, in its own coordinates: its own area when it has one, else its bounds.
-inline Rect hit_bounds_of(const Node& node) {
-    if (const auto* area = dynamic_cast<const HitArea*>(&node)) return area->hit_bounds();
-    return node.local_bounds();
-}
+Rect hit_bounds_of(const Node& node);
 
 // The node's own area when it has one, else nothing.
-inline const HitArea* hit_area_of(const Node& node) {
-    return dynamic_cast<const HitArea*>(&node);
-}
+const HitArea* hit_area_of(const Node& node);
 
 }  // namespace platform

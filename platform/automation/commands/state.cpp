@@ -12,6 +12,7 @@
 #include "platform/automation/arguments.h"
 #include "platform/automation/commands/families.h"
 #include "platform/core/json_bounds.h"
+#include "platform/core/script_hooks.h"
 
 namespace platform {
 
@@ -58,6 +59,11 @@ std::string resident_memory() {
     return out;
 }
 
+// The app of the launch under way, as a script reaches it: its named values and its database.
+ScriptHooks& hooks(Host& host) {
+    return host.app();
+}
+
 }  // namespace
 
 void add_state_commands(Driver& d) {
@@ -70,7 +76,7 @@ void add_state_commands(Driver& d) {
         std::string error;
         auto want = parse_json(rest, &error);
         if (!want) return error + " after " + l.args[0];
-        auto have = host.app().state(l.args[0]);
+        auto have = hooks(host).state(l.args[0]);
         if (!have) return "a state value named " + l.args[0] + ", found none";
         if (*have != *want)
             return l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have);
@@ -78,13 +84,13 @@ void add_state_commands(Driver& d) {
     });
     d.add_command("sql", 1, [&host](const ScriptLine& l) -> Result {
         std::string error;
-        if (!host.app().run_sql(l.args[0], &error)) return "the statement to run, found " + error;
+        if (!hooks(host).run_sql(l.args[0], &error)) return "the statement to run, found " + error;
         host.settle();
         return std::nullopt;
     });
     d.add_command("expect-sql", 2, [&host](const ScriptLine& l) -> Result {
         std::string error;
-        auto rows = host.app().run_sql(l.args[0], &error);
+        auto rows = hooks(host).run_sql(l.args[0], &error);
         if (!rows) return "the query to run, found " + error;
         if (*rows != l.args[1]) return "rows " + quote(l.args[1]) + ", found " + quote(*rows);
         return std::nullopt;
@@ -95,7 +101,7 @@ void add_state_commands(Driver& d) {
         std::string error;
         auto value = parse_json(rest, &error);
         if (!value) return error + " after " + l.args[0];
-        if (auto refused = host.app().set_state(l.args[0], *value)) return *refused;
+        if (auto refused = hooks(host).set_state(l.args[0], *value)) return *refused;
         host.settle();
         return std::nullopt;
     });
