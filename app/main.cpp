@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
 
     std::filesystem::path settings_file =
         o.settings.empty() ? resources / "settings.json" : std::filesystem::path(o.settings);
-    auto settings = platform::Settings::load(settings_file, app::setting_rules(), &error);
+    auto settings = platform::Settings::load(settings_file, app::setting_rules());
     if (!settings) {
-        std::cerr << "respirello: " << error << "\n";
+        std::cerr << "respirello: " << settings.error() << "\n";
         return 2;
     }
 
@@ -257,18 +257,18 @@ int main(int argc, char** argv) {
     // created: a script that cannot be run leaves the device's storage as it found it.
     std::optional<std::string> script_text;
     if (!o.script.empty()) {
-        script_text = platform::Driver::read_script(o.script, &error);
-        if (!script_text) {
-            std::cerr << error << "\n";
+        auto read = platform::Driver::read_script(o.script);
+        if (!read) {
+            std::cerr << read.error() << "\n";
             return 1;
         }
+        script_text = std::move(*read);
     }
 
-    std::unique_ptr<platform::Backend> backend;
-    if (o.headless) {
-        backend = platform::make_headless_backend(device, &error);
-    } else {
-        backend = platform::make_window_backend(device, &error);
+    auto backend = o.headless ? platform::make_headless_backend(device)
+                              : platform::make_window_backend(device);
+    error = backend.error();
+    if (!o.headless) {
         if (!backend) {
             std::cerr << "respirello: cannot open the simulator window (" << error
                       << "); run headless with --headless --script FILE, or under a virtual "
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    platform::Host host(std::move(host_options), std::move(backend), [](platform::Runtime& rt) {
+    platform::Host host(std::move(host_options), std::move(*backend), [](platform::Runtime& rt) {
         return std::make_unique<app::Respirello>(rt);
     });
     simulator::Shortcuts shortcuts(app::push_samples());

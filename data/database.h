@@ -13,6 +13,7 @@
 #include "data/connection.h"
 #include "data/faults.h"
 #include "data/seeding.h"
+#include "platform/core/result.h"
 
 namespace data {
 
@@ -117,9 +118,9 @@ class Database {
     std::vector<ArchiveRow> archive_rows_before(std::int64_t rowid, std::int64_t limit);
 
     // One statement a test script chose (the automation driver's sql): the rows it gave as text,
-    // "|" between columns and ";" between rows, NULL as empty; nothing with *error when it does
+    // "|" between columns and ";" between rows, NULL as empty; refused, saying why, when it does
     // not prepare, is more than one statement, fails, or its rows pass a megabyte.
-    std::optional<std::string> run_for_script(std::string_view sql, std::string* error);
+    platform::Result<std::string> run_for_script(std::string_view sql);
 
     // Closes the database; statements run afterwards do nothing. Closing again does nothing.
     void close();

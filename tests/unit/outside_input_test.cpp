@@ -157,16 +157,17 @@ TEST_F(OutsideFile, OnlyRegularFilesWithinTheLimitAreRead) {
         {dir / "missing", std::nullopt, "No such file or directory"},
     };
     for (const auto& c : cases) {
-        std::string why;
-        EXPECT_EQ(platform::read_file(c.path, 100, &why), c.text) << c.path;
-        EXPECT_EQ(why, c.why) << c.path;
+        const auto read = platform::read_file(c.path, 100);
+        EXPECT_EQ(read.ok() ? std::optional(*read) : std::nullopt, c.text) << c.path;
+        EXPECT_EQ(read.error(), c.why) << c.path;
     }
 }
 
 TEST_F(OutsideFile, SettingsThatAreNoFileStopStartUpNamingTheFile) {
     for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), dir}) {
-        std::string error;
-        EXPECT_FALSE(platform::Settings::load(path, app::setting_rules(), &error));
+        const auto settings = platform::Settings::load(path, app::setting_rules());
+        const std::string& error = settings.error();
+        EXPECT_FALSE(settings);
         EXPECT_EQ(error.rfind("cannot read the settings file " + path.string() + ": ", 0), 0u)
             << error;
     }
