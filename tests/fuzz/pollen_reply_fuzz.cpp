@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pollen::trend_sign(r.trend[k]);
     }
     // The week's text of whatever the body's first line spells.
-    const auto line = response.body.substr(0, response.body.find('\n'));
+    const auto line = replied.body.substr(0, replied.body.find('\n'));
     if (platform::is_utf8(line)) FUZZ_CHECK(platform::is_utf8(pollen::week_text(line)));
     return 0;
 }
