@@ -51,6 +51,8 @@ struct TherapyRow {
 
 class Database {
   public:
+    // Not a Result: there is always a database to go on with (in memory at worst), and the alerts
+    // that say what befell the stored one come beside it.
     struct Opened {
         std::unique_ptr<Database> db;   // never null
         std::vector<OpenFault> faults;  // alerts to show the user, at most one
