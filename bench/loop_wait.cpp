@@ -49,13 +49,13 @@ constexpr int kPings = 40;
 
 int main(int argc, char** argv) {
     const bool window = argc > 1 && std::strcmp(argv[1], "window") == 0;
-    std::string error;
-    auto backend = window ? make_window_backend(*find_device("iphone5"), &error)
-                          : make_headless_backend(*find_device("iphone5"), &error);
-    if (!backend) {
-        std::fprintf(stderr, "no backend: %s\n", error.c_str());
+    auto made = window ? make_window_backend(*find_device("iphone5"))
+                       : make_headless_backend(*find_device("iphone5"));
+    if (!made) {
+        std::fprintf(stderr, "no backend: %s\n", made.error().c_str());
         return 3;
     }
+    const std::unique_ptr<Backend> backend = std::move(*made);
     int p[2], sv[2];
     if (pipe(p) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 1;
 

@@ -251,25 +251,18 @@ std::vector<ArchiveRow> Database::archive_rows_before(std::int64_t rowid, std::i
     return archive_page(db_.get(), PageFrom::before_row, rowid, limit);
 }
 
-std::optional<std::string> Database::run_for_script(std::string_view sql, std::string* error) {
+platform::Result<std::string> Database::run_for_script(std::string_view sql) {
     constexpr size_t kLargestRows = 1 << 20;
-    if (!db_) {
-        *error = "the database closed";
-        return std::nullopt;
-    }
+    if (!db_) return platform::Error("the database closed");
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK || !stmt) {
-        *error = rc != SQLITE_OK ? sqlite3_errmsg(db_.get()) : "no statement";
-        return std::nullopt;
-    }
+    if (rc != SQLITE_OK || !stmt)
+        return platform::Error(rc != SQLITE_OK ? sqlite3_errmsg(db_.get()) : "no statement");
     std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
-        *error = "more than one statement";
-        return std::nullopt;
-    }
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+        return platform::Error("more than one statement");
     std::string out;
     bool first_row = true;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -280,15 +273,9 @@ std::optional<std::string> Database::run_for_script(std::string_view sql, std::s
             const unsigned char* text = sqlite3_column_text(stmt.get(), c);
             if (text) out += reinterpret_cast<const char*>(text);
         }
-        if (out.size() > kLargestRows) {
-            *error = "rows of more than a megabyte";
-            return std::nullopt;
-        }
+        if (out.size() > kLargestRows) return platform::Error("rows of more than a megabyte");
     }
-    if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_.get());
-        return std::nullopt;
-    }
+    if (rc != SQLITE_DONE) return platform::Error(sqlite3_errmsg(db_.get()));
     return out;
 }
 

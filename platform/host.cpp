@@ -337,20 +337,20 @@ void Host::handle(const InputEvent& ev) {
     }
 }
 
-bool Host::shot(const std::filesystem::path& file, std::string* error) {
-    if (!runtime_) {
-        *error = "the app is not running";
-        return false;
-    }
-    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, error);
-    if (!offscreen) return false;
+Status Host::shot(const std::filesystem::path& file) {
+    if (!runtime_) return Error("the app is not running");
+    // The offscreen surface still says why through a text of its own.
+    std::string why;
+    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, &why);
+    if (!offscreen) return Error(why);
     {
         SdlPainter painter(offscreen->renderer(), metrics_, options_.folders.resources, *fonts_);
         painter.on_broken_picture = painter_->on_broken_picture;
         painter.frame(runtime_->stage.root());
     }
     offscreen->present();
-    return offscreen->save_png(file, error);
+    if (!offscreen->save_png(file, &why)) return Error(why);
+    return {};
 }
 
 }  // namespace platform

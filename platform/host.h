@@ -108,7 +108,8 @@ class Host {
     // The pending and delivered notifications and the badge, as lines for a person.
     std::vector<std::string> describe_notifications() const;
 
-    bool shot(const std::filesystem::path& file, std::string* error);
+    // A screenshot of the frame at the device's pixels, as a PNG file.
+    Status shot(const std::filesystem::path& file);
     // Input from the backend, as a window gives it: a finger, keys, text, a redraw.
     void input(const InputEvent& ev) { handle(ev); }
     // The area the backend was last asked to take text for (content units), if text input is on.

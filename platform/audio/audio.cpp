@@ -41,8 +41,8 @@ class MixerAudio final : public Audio {
   protected:
     void load_backend(SoundHandle h, const std::string& path) override {
         if (needs_sndfile(path)) {
-            std::string error;
-            auto wav = decode_to_wav(resources_ / path, &error);
+            // A sound that cannot be decoded stays silent, as one SDL_mixer cannot read.
+            auto wav = decode_to_wav(resources_ / path);
             if (!wav) return;
             // The mixer decodes the image into a chunk of its own.
             SDL_RWops* memory = SDL_RWFromConstMem(wav->data(), static_cast<int>(wav->size()));

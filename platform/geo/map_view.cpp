@@ -164,8 +164,8 @@ uint64_t MapView::keep(PositionServices::Ticket ticket) {
 void MapView::request_location(std::function<void(const LocationAnswer&)> done) {
     const uint64_t request = next_request_;
     keep(services_.locate([this, request, done = std::move(done)](const LocationAnswer& a) {
-        if (a.position) {
-            user_ = a.position;
+        if (a) {
+            user_ = *a;
             changed();
         }
         auto self = std::move(pending_[request]);  // held until the callback returns

@@ -166,8 +166,8 @@ HttpRequest HttpClient::get(const std::string& url, Completion done) {
         arm_deadline(*raw);
     } else {
         // Fails later, on the loop, like any other failure.
-        HttpResponse failed;
-        failed.error = curl_ ? "the request could not be started" : "libcurl cannot be loaded";
+        const HttpResponse failed =
+            Error(curl_ ? "the request could not be started" : "libcurl cannot be loaded");
         std::weak_ptr<HttpClient*> alive = self_;
         loop_.post([alive, id, failed] {
             if (auto c = alive.lock()) (*c)->finish(id, failed);
@@ -248,9 +248,7 @@ void HttpClient::arm_idle(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->idle.reset();
-        HttpResponse failed;
-        failed.error = "nothing arrived for " + std::to_string(limits_.idle_timeout_ms) + " ms";
-        finish(id, failed);
+        finish(id, Error("nothing arrived for " + std::to_string(limits_.idle_timeout_ms) + " ms"));
     });
 }
 
@@ -261,9 +259,8 @@ void HttpClient::arm_deadline(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->deadline.reset();
-        HttpResponse failed;
-        failed.error = "no whole reply within " + std::to_string(limits_.total_timeout_ms) + " ms";
-        finish(id, failed);
+        finish(id,
+               Error("no whole reply within " + std::to_string(limits_.total_timeout_ms) + " ms"));
     });
 }
 
@@ -283,26 +280,23 @@ void HttpClient::finish_done() {
         Transfer* t = nullptr;
         curl_->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
         if (!t) continue;
-        HttpResponse r;
         const CURLcode code = m->data.result;
-        if (code == CURLE_OK) {
-            long status = 0;
-            curl_off_t declared = -1;
-            curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-            if (auto why = cut_short(t->head_ended, status, declared, t->body.size())) {
-                r.error = *why;
-            } else {
-                r.replied = true;
-                r.status = status;
-                r.body = std::move(t->body);
+        const auto response = [&]() -> HttpResponse {
+            if (code == CURLE_OK) {
+                long status = 0;
+                curl_off_t declared = -1;
+                curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+                if (auto why = cut_short(t->head_ended, status, declared, t->body.size()))
+                    return Error(*why);
+                return HttpReply{status, std::move(t->body)};
             }
-        } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
-            r.error = "reply body over " + std::to_string(limits_.max_body_bytes) + " bytes";
-        } else {
-            r.error = curl_->easy_strerror(code);
-        }
-        done.emplace_back(t->id, std::move(r));
+            if (t->too_large || code == CURLE_FILESIZE_EXCEEDED)
+                return Error("reply body over " + std::to_string(limits_.max_body_bytes) +
+                             " bytes");
+            return Error(curl_->easy_strerror(code));
+        };
+        done.emplace_back(t->id, response());
     }
     for (auto& [id, r] : done) {
         std::weak_ptr<HttpClient*> alive = self_;

@@ -42,11 +42,7 @@ TEST(ReportUrl, TheBaseThePathTheCodeTheKeyAndTheFixedT) {
 }
 
 platform::HttpResponse replied(const std::string& body, long status = 200) {
-    platform::HttpResponse r;
-    r.replied = true;
-    r.status = status;
-    r.body = body;
-    return r;
+    return platform::HttpReply{status, body};
 }
 
 const char* kFull = R"({"success": true, "data": {"week": "2026-04-13", "locality": "Lombardia",
@@ -62,7 +58,7 @@ TEST(ReadReply, OutcomeKinds) {
         std::optional<json> success;
     };
     const Case cases[] = {
-        {"no reply", platform::HttpResponse{}, ReplyKind::TransportFailure, std::nullopt},
+        {"no reply", platform::Error("refused"), ReplyKind::TransportFailure, std::nullopt},
         {"full reply", replied(kFull), ReplyKind::Data, json(true)},
         {"success false", replied(R"({"success": false, "error": "chiave"})", 403),
          ReplyKind::Refusal, json(false)},
