@@ -92,9 +92,9 @@ Result<platform::NotificationAnswer> notification_answer(const Options& o) {
     // A person at the window is asked as on a phone; a headless run is allowed unless told.
     const std::string& answer =
         o.notifications.empty() ? (o.headless ? "allow" : "ask") : o.notifications;
-    if (answer == "ask") return platform::NotificationAnswer::ask;
-    if (answer == "allow") return platform::NotificationAnswer::allow;
-    if (answer == "deny") return platform::NotificationAnswer::deny;
+    if (answer == "ask") return platform::NotificationAnswer::Ask;
+    if (answer == "allow") return platform::NotificationAnswer::Allow;
+    if (answer == "deny") return platform::NotificationAnswer::Deny;
     return Error("--notifications takes ask, allow or deny");
 }
 

@@ -74,11 +74,11 @@ int main(int argc, char** argv) {
     RealClock clock;
     EventLoop loop(clock);
     std::vector<int64_t> latency_us;
-    loop.watch(p[0], kIoReadable, [&](unsigned) {
+    loop.watch(p[0], IoReadable, [&](unsigned) {
         int64_t sent = 0;
         if (read(p[0], &sent, sizeof sent) == sizeof sent) latency_us.push_back(now_us() - sent);
     });
-    loop.watch(sv[0], kIoReadable, [](unsigned) {});  // never written: watched, idle
+    loop.watch(sv[0], IoReadable, [](unsigned) {});  // never written: watched, idle
     loop.after(3'600'000, [] {});
     loop.after_real(3'600'000, [] {});
 

@@ -64,7 +64,7 @@ int connect_to(int port) {
 }
 
 // Sends one request and reads its whole reply; done for a 200 with a report in it.
-Status exchange(int fd, const std::string& request) {
+Status request_reply(int fd, const std::string& request) {
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request.size()))
         return Error("send failed");
@@ -101,7 +101,7 @@ void client(const Options& options, int index, Clock::time_point start, Clock::t
                               (options.keep_alive ? "" : "Connection: close\r\n") + "\r\n";
         auto sent = Clock::now();
         if (fd < 0) fd = connect_to(options.port);
-        const Status exchanged = fd >= 0 ? exchange(fd, request) : Error("connect failed");
+        const Status exchanged = fd >= 0 ? request_reply(fd, request) : Error("connect failed");
         const bool ok = exchanged.ok();
         if (ok) {
             tally->micros.push_back(static_cast<std::uint32_t>(

@@ -29,8 +29,8 @@ Connection open_in_memory() {
 // Opens the file at `path` if it is a sound database.
 Connection open_sound(const fs::path& path, Health& health) {
     Connection db = open_connection(path, SQLITE_OPEN_READWRITE);
-    health = db ? check_health(db.get()) : Health::unavailable;
-    if (health != Health::sound) db.reset();
+    health = db ? check_health(db.get()) : Health::Unavailable;
+    if (health != Health::Sound) db.reset();
     return db;
 }
 
@@ -73,7 +73,7 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
             {std::move(fault)}};
     };
     auto seed_and_open = [&] {
-        Health health = Health::unavailable;
+        Health health = Health::Unavailable;
         return seed_database(seed, path, hooks) ? open_sound(path, health) : Connection{};
     };
 
@@ -84,22 +84,22 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
         return db ? stored(std::move(db), {}) : in_memory(cannot_store_fault());
     }
 
-    Health health = Health::damaged;  // a folder or other non-file under the database's name
+    Health health = Health::Damaged;  // a folder or other non-file under the database's name
     Connection db;
     if (type == fs::file_type::regular) {
         db = open_sound(path, health);
     } else if (type == fs::file_type::none || type == fs::file_type::unknown) {
-        health = Health::unavailable;  // its type could not be read
+        health = Health::Unavailable;  // its type could not be read
     }
-    if (health == Health::sound) return stored(std::move(db), {});
-    if (health == Health::busy) {
+    if (health == Health::Sound) return stored(std::move(db), {});
+    if (health == Health::Busy) {
         // Another program holds the file: nothing in it is broken, and nothing is moved or
         // written; what can be read of the flag is read.
         auto opened = in_memory(in_use_fault());
         opened.db->busy_flags_ = flags_of_busy_file(path);
         return opened;
     }
-    if (health == Health::unavailable) return in_memory(cannot_store_fault());
+    if (health == Health::Unavailable) return in_memory(cannot_store_fault());
 
     const std::optional<std::string> aside = move_aside(path, timestamp);
     if (!aside) return in_memory(damaged_not_stored_fault(std::nullopt));
@@ -132,7 +132,7 @@ bool Database::mark_privacy_read() {
 void Database::note_write_failure(int rc) {
     if (!write_fault_)
         write_fault_ =
-            health_from_error(rc) == Health::busy ? in_use_write_fault() : cannot_store_fault();
+            health_from_error(rc) == Health::Busy ? in_use_write_fault() : cannot_store_fault();
 }
 
 std::optional<OpenFault> Database::take_write_fault() {
@@ -205,7 +205,7 @@ bool Database::delete_therapy(std::int64_t id) {
 namespace {
 
 // Where a page of the archive starts: at a place in the stored order, or next to a row kept.
-enum class PageFrom { place, after_row, before_row };
+enum class PageFrom { Place, AfterRow, BeforeRow };
 
 // Up to `limit` rows of archivio in stored order, read by one statement: from the place `key`
 // (from 0), or just after or just before the row whose rowid is `key`. The rows before it are read
@@ -214,13 +214,13 @@ std::vector<ArchiveRow> archive_page(sqlite3* db, PageFrom from, std::int64_t ke
                                      std::int64_t limit) {
     std::string sql = "SELECT data, zona, rowid FROM archivio ";
     switch (from) {
-        case PageFrom::place:
+        case PageFrom::Place:
             sql += "ORDER BY rowid LIMIT ?2 OFFSET ?1";
             break;
-        case PageFrom::after_row:
+        case PageFrom::AfterRow:
             sql += "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2";
             break;
-        case PageFrom::before_row:
+        case PageFrom::BeforeRow:
             sql += "WHERE rowid < ?1 ORDER BY rowid DESC LIMIT ?2";
             break;
     }
@@ -228,7 +228,7 @@ std::vector<ArchiveRow> archive_page(sqlite3* db, PageFrom from, std::int64_t ke
     select.bind_all(key, limit);
     std::vector<ArchiveRow> rows;
     while (select.step()) rows.push_back({select.text(0), select.text(1), select.integer(2)});
-    if (from == PageFrom::before_row) std::reverse(rows.begin(), rows.end());
+    if (from == PageFrom::BeforeRow) std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
@@ -240,15 +240,15 @@ std::int64_t Database::count_archive_rows() {
 }
 
 std::vector<ArchiveRow> Database::archive_rows_at(std::int64_t first, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::place, first, limit);
+    return archive_page(db_.get(), PageFrom::Place, first, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_after(std::int64_t rowid, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::after_row, rowid, limit);
+    return archive_page(db_.get(), PageFrom::AfterRow, rowid, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_before(std::int64_t rowid, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::before_row, rowid, limit);
+    return archive_page(db_.get(), PageFrom::BeforeRow, rowid, limit);
 }
 
 platform::Result<std::string> Database::run_for_script(std::string_view sql) {

@@ -23,7 +23,7 @@ Status build(const std::filesystem::path& file, std::string_view schema, std::st
     if (run_script(db.get(), schema) != SQLITE_OK) return failed("schema");
     if (run_script(db.get(), seed) != SQLITE_OK) return failed("seed");
     if (run_script(db.get(), "COMMIT") != SQLITE_OK) return failed("commit");
-    if (check_health(db.get()) != Health::sound)
+    if (check_health(db.get()) != Health::Sound)
         return Error("the schema lacks a table or column the app uses");
     return {};
 }

@@ -98,7 +98,7 @@ bool copy_into(const InputFile& source, TempFile& copy, const SeedHooks& hooks) 
 
 bool is_sound_database(const fs::path& path) {
     const Connection db = open_connection(path, SQLITE_OPEN_READONLY);
-    return check_health(db.get()) == Health::sound;
+    return check_health(db.get()) == Health::Sound;
 }
 
 std::string safe_for_file_name(const std::string& text) {

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int64_t kLongestWaitMs = 60LL * 60 * 1000;
 
-const auto g_process_start = std::chrono::steady_clock::now();
+const auto kProcessStart = std::chrono::steady_clock::now();
 
 int64_t since_start_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 g_process_start)
+                                                                 kProcessStart)
         .count();
 }
 
@@ -100,13 +100,13 @@ void Host::settle_notification_permission() {
         return;
     }
     switch (options_.notification_answer) {
-        case NotificationAnswer::allow:
+        case NotificationAnswer::Allow:
             center.set_presentation_allowed(true);
             return;
-        case NotificationAnswer::deny:
+        case NotificationAnswer::Deny:
             center.set_presentation_allowed(false);
             return;
-        case NotificationAnswer::ask:
+        case NotificationAnswer::Ask:
             break;
     }
     // Until the user answers, nothing is shown; the answer is kept and never asked again.
@@ -137,7 +137,7 @@ void Host::launch() {
         backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
     };
     // The system's prompt stands over the app from its first frame.
-    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::ask &&
+    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::Ask &&
         !notification_center_->permission())
         ask_notification_permission();
     app_ = factory_(*runtime_);

@@ -28,7 +28,7 @@ namespace platform {
 // How the user answers the system's prompt to allow notifications, on devices that ask: as they
 // tap it (`ask`: the prompt shows at the first launch, the answer is kept with the device's
 // notifications), or given for the run without a prompt.
-enum class NotificationAnswer { ask, allow, deny };
+enum class NotificationAnswer { Ask, Allow, Deny };
 
 struct HostOptions {
     DeviceProfile device;
@@ -43,7 +43,7 @@ struct HostOptions {
     geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
     std::optional<geo::LatLon> position;  // the device's position; nothing: no location
     HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
-    NotificationAnswer notification_answer = NotificationAnswer::allow;
+    NotificationAnswer notification_answer = NotificationAnswer::Allow;
 };
 
 struct HostStats {

@@ -114,7 +114,7 @@ template <>
 class [[nodiscard]] Result<void> {
   public:
     Result() = default;
-    Result(Error error)  // NOLINT(google-explicit-constructor): `return Error("why");`
+    Result(const Error& error)  // NOLINT(google-explicit-constructor): `return Error("why");`
         : error_(error.message()), failed_(true) {}
 
     bool ok() const { return !failed_; }

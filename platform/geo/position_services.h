@@ -25,12 +25,12 @@ using AddressAnswer = Result<Address>;
 
 struct BoundaryData {
     BoundaryData() = default;
-    BoundaryData(std::filesystem::path file_, std::string country_, std::string country_code_,
-                 std::filesystem::path territory_ = {})
-        : file(std::move(file_)),
-          country(std::move(country_)),
-          country_code(std::move(country_code_)),
-          territory(std::move(territory_)) {}
+    BoundaryData(std::filesystem::path boundaries, std::string country_name, std::string iso_code,
+                 std::filesystem::path territory_file = {})
+        : file(std::move(boundaries)),
+          country(std::move(country_name)),
+          country_code(std::move(iso_code)),
+          territory(std::move(territory_file)) {}
 
     std::filesystem::path file;  // GeoJSON, see province_data.h
     std::string country;

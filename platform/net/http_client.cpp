@@ -198,8 +198,8 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
         return;
     }
     unsigned events = 0;
-    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= kIoReadable;
-    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= kIoWritable;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= IoReadable;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= IoWritable;
     const uint64_t transfer = owner ? owner->id : 0;
     if (it != sockets_.end()) {
         loop_.change_watch(it->second.watch, events);
@@ -208,7 +208,7 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
     }
     WatchId watch = loop_.watch(fd, events, [this, fd](unsigned ready) {
         // Bytes arriving, even less than a header line, are something: the idle time-out restarts.
-        if (ready & kIoReadable) {
+        if (ready & IoReadable) {
             auto s = sockets_.find(fd);
             if (s != sockets_.end()) {
                 auto t = transfers_.find(s->second.transfer);
@@ -216,9 +216,9 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
             }
         }
         int flags = 0;
-        if (ready & kIoReadable) flags |= CURL_CSELECT_IN;
-        if (ready & kIoWritable) flags |= CURL_CSELECT_OUT;
-        if (ready & kIoError) flags |= CURL_CSELECT_ERR;
+        if (ready & IoReadable) flags |= CURL_CSELECT_IN;
+        if (ready & IoWritable) flags |= CURL_CSELECT_OUT;
+        if (ready & IoError) flags |= CURL_CSELECT_ERR;
         drive(fd, flags);
     });
     sockets_[fd] = Socket{watch, transfer};

@@ -300,7 +300,7 @@ TEST_F(HostOptions, NothingGivenIsTheDefaultPhoneInTheWindowOnTheMachinesClock) 
     EXPECT_FALSE(h->start_ms);
     EXPECT_FALSE(h->record_frame_times);
     EXPECT_EQ(h->app_name, "Respirello");
-    EXPECT_EQ(h->notification_answer, platform::NotificationAnswer::ask);
+    EXPECT_EQ(h->notification_answer, platform::NotificationAnswer::Ask);
     ASSERT_TRUE(h->position);  // Milan, Piazza del Duomo
     EXPECT_DOUBLE_EQ(h->position->lat, 45.4642);
     EXPECT_DOUBLE_EQ(h->position->lon, 9.19);
@@ -364,16 +364,16 @@ TEST_F(HostOptions, HeadlessRunsAreAllowedNotificationsAndScriptsAVirtualClock) 
         platform::NotificationAnswer answer;
         bool headless, virtual_clock;
     } cases[] = {
-        {{}, platform::NotificationAnswer::ask, false, false},
-        {{"--headless"}, platform::NotificationAnswer::allow, true, false},
-        {{"--headless", "--script", "a.script"}, platform::NotificationAnswer::allow, true, true},
-        {{"--script", "a.script"}, platform::NotificationAnswer::ask, false, false},
-        {{"--notifications", ""}, platform::NotificationAnswer::ask, false, false},
-        {{"--notifications", "ask", "--headless"}, platform::NotificationAnswer::ask, true, false},
-        {{"--notifications", "allow"}, platform::NotificationAnswer::allow, false, false},
-        {{"--notifications", "deny"}, platform::NotificationAnswer::deny, false, false},
+        {{}, platform::NotificationAnswer::Ask, false, false},
+        {{"--headless"}, platform::NotificationAnswer::Allow, true, false},
+        {{"--headless", "--script", "a.script"}, platform::NotificationAnswer::Allow, true, true},
+        {{"--script", "a.script"}, platform::NotificationAnswer::Ask, false, false},
+        {{"--notifications", ""}, platform::NotificationAnswer::Ask, false, false},
+        {{"--notifications", "ask", "--headless"}, platform::NotificationAnswer::Ask, true, false},
+        {{"--notifications", "allow"}, platform::NotificationAnswer::Allow, false, false},
+        {{"--notifications", "deny"}, platform::NotificationAnswer::Deny, false, false},
         {{"--notifications", "deny", "--headless"},
-         platform::NotificationAnswer::deny,
+         platform::NotificationAnswer::Deny,
          true,
          false},
     };

@@ -39,7 +39,7 @@ struct Options {
     uint64_t inject_at = 0;
 };
 
-const char* kUsage =
+constexpr const char* kUsage =
     "usage: monkey --resources DIR [--seed N] [--seeds K] [--events N] [--device NAME] [--out "
     "DIR]\n"
     "       monkey --resources DIR --replay FILE\n"

@@ -45,7 +45,8 @@ platform::HttpResponse replied(const std::string& body, long status = 200) {
     return platform::HttpReply{status, body};
 }
 
-const char* kFull = R"({"success": true, "data": {"week": "2026-04-13", "locality": "Lombardia",
+constexpr const char* kFull =
+    R"({"success": true, "data": {"week": "2026-04-13", "locality": "Lombardia",
   "previous_week": {"values": [35.0, 0, 1.5, "n.d.", 0, 0, 0, 0, 0, 0, 90.1],
                     "levels": [2, 0, 1, 3, 0, 0, 0, 0, 0, 0, 3]},
   "current_week": {"values": [60.7], "levels": [3], "trend": [1, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1]}}})";

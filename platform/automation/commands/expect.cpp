@@ -35,7 +35,9 @@ std::optional<std::string> shown_image(const NodePtr& node) {
 
 }  // namespace
 
-void add_expect_commands(Driver& d) {
+// A table of the family's commands, each a short handler of its own: read as one list, it is
+// longer than a function should be.
+void add_expect_commands(Driver& d) {  // NOLINT(readability-function-size)
     using Result = Driver::Result;
     using Match = Driver::Match;
     Host& host = d.host();

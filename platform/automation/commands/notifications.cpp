@@ -9,7 +9,9 @@
 
 namespace platform {
 
-void add_notification_commands(Driver& d) {
+// A table of the family's commands, each a short handler of its own: read as one list, it is
+// longer than a function should be.
+void add_notification_commands(Driver& d) {  // NOLINT(readability-function-size)
     using Result = Driver::Result;
     Host& host = d.host();
 
@@ -71,8 +73,8 @@ void add_notification_commands(Driver& d) {
         const std::string kept =
             !c.permission() ? "not-asked" : (*c.permission() ? "allowed" : "denied");
         const std::string shown = c.presentation_allowed() ? "shown" : "not-shown";
-        static const char* const kWords[] = {"not-asked", "allowed", "denied", "shown",
-                                             "not-shown"};
+        static constexpr const char* kWords[] = {"not-asked", "allowed", "denied", "shown",
+                                                 "not-shown"};
         for (const auto& want : l.args) {
             if (std::find(std::begin(kWords), std::end(kWords), want) == std::end(kWords))
                 return Error("not-asked, allowed, denied, shown or not-shown, found " + want);

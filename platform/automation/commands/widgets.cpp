@@ -51,7 +51,9 @@ std::string selection(const PickerWheel& p) {
 
 }  // namespace
 
-void add_widget_commands(Driver& d) {
+// A table of the family's commands, each a short handler of its own: read as one list, it is
+// longer than a function should be.
+void add_widget_commands(Driver& d) {  // NOLINT(readability-function-size)
     using Result = Driver::Result;
     Host& host = d.host();
 
