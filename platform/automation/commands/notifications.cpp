@@ -79,9 +79,11 @@ void add_notification_commands(Driver& d) {  // NOLINT(readability-function-size
             if (std::find(std::begin(kWords), std::end(kWords), want) == std::end(kWords))
                 return Error("not-asked, allowed, denied, shown or not-shown, found " + want);
             const bool about_kept = want != "shown" && want != "not-shown";
-            if (want != (about_kept ? kept : shown))
-                return Error("notification permission " + want + ", found " + kept + " (" + shown +
-                             ")");
+            if (want != (about_kept ? kept : shown)) {
+                std::string found = "notification permission " + want + ", found ";
+                found.append(kept).append(" (").append(shown).append(")");
+                return Error(found);
+            }
         }
         return {};
     });
