@@ -45,22 +45,54 @@ std::string optional_field(std::string_view name, std::optional<std::string_view
 
 }  // namespace
 
-Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
-    if (!is_token(request.method)) return garbage_refusal();
-    if (request.path != kServicePath) return refusal(404, "no such resource");
-    if (request.method != "GET") return refusal(405, "only GET is served");
-    if (request.has_body) return refusal(400, "a GET carries no body");
-    if (!request.key || request.key->empty()) return refusal(403, "missing service key");
-    if (!keys.accepts(*request.key)) return refusal(403, "service key not accepted");
-    if (request.t != kReportType) return refusal(400, "unsupported report type");
-    if (!request.loc) return refusal(400, "missing region code");
+Decision decide(const Request& request, const AcceptedKeys& keys) {
+    auto refused = [](Refusal why) { return Decision{std::nullopt, why}; };
+    if (!is_token(request.method)) return refused(Refusal::malformed);
+    if (request.path != kServicePath) return refused(Refusal::no_such_resource);
+    if (request.method != "GET") return refused(Refusal::method);
+    if (request.has_body) return refused(Refusal::body);
+    if (!request.key || request.key->empty()) return refused(Refusal::missing_key);
+    if (!keys.accepts(*request.key)) return refused(Refusal::key_not_accepted);
+    if (request.t != kReportType) return refused(Refusal::report_type);
+    if (!request.loc) return refused(Refusal::missing_region);
     auto region = region_index(*request.loc);
-    if (!region) return refusal(404, "unknown region code");
-    return {200, report_json(weekly_report(*region, today))};
+    if (!region) return refused(Refusal::unknown_region);
+    return Decision{region, Refusal::malformed};
+}
+
+Reply refusal_reply(Refusal why) {
+    switch (why) {
+        case Refusal::malformed:
+        case Refusal::count:
+            break;
+        case Refusal::no_such_resource:
+            return refusal(404, "no such resource");
+        case Refusal::method:
+            return refusal(405, "only GET is served");
+        case Refusal::body:
+            return refusal(400, "a GET carries no body");
+        case Refusal::missing_key:
+            return refusal(403, "missing service key");
+        case Refusal::key_not_accepted:
+            return refusal(403, "service key not accepted");
+        case Refusal::report_type:
+            return refusal(400, "unsupported report type");
+        case Refusal::missing_region:
+            return refusal(400, "missing region code");
+        case Refusal::unknown_region:
+            return refusal(404, "unknown region code");
+    }
+    return refusal(400, "malformed request");
+}
+
+Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
+    const Decision d = decide(request, keys);
+    if (!d.region) return refusal_reply(d.refusal);
+    return {200, report_json(weekly_report(*d.region, today))};
 }
 
 Reply garbage_refusal() {
-    return refusal(400, "malformed request");
+    return refusal_reply(Refusal::malformed);
 }
 
 std::string access_line(const AccessRecord& record) {
