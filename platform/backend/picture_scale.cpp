@@ -89,28 +89,23 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
     }
     const Taps down = taps_for(to.height, from.height);
     const Taps across = taps_for(to.width, from.width);
-    // One source row's worth of columns weighed down: four channels each, in 1/64ths.
+    // The source in premultiplied colour at 16 bits a channel (alpha times 255, each colour times
+    // alpha), so a flat picture, faded or not, comes out exactly as it went in.
     const auto sw = static_cast<size_t>(from.width);
-    std::vector<int32_t> column(sw * 4);
-    // The source pixels premultiplied (alpha) or as they are, one row at a time as needed.
-    std::vector<uint32_t> premultiplied;
-    if (alpha) premultiplied.resize(sw * static_cast<size_t>(from.height));
-    if (alpha) {
-        for (int y = 0; y < from.height; ++y) {
-            const uint32_t* s = from.pixels + y * from.pitch;
-            uint32_t* d = premultiplied.data() + static_cast<size_t>(y) * sw;
-            for (int x = 0; x < from.width; ++x) {
-                const uint32_t p = s[x], a = p >> 24;
-                auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-                d[x] = (a << 24) | (pm(channel(p, 16)) << 16) | (pm(channel(p, 8)) << 8) |
-                       pm(channel(p, 0));
-            }
+    std::vector<uint16_t> source(sw * static_cast<size_t>(from.height) * 4);
+    for (int y = 0; y < from.height; ++y) {
+        const uint32_t* s = from.pixels + y * from.pitch;
+        uint16_t* d = source.data() + static_cast<size_t>(y) * sw * 4;
+        for (int x = 0; x < from.width; ++x, d += 4) {
+            const uint32_t p = s[x], a = alpha ? p >> 24 : 255;
+            d[0] = static_cast<uint16_t>(a * 255);
+            d[1] = static_cast<uint16_t>(channel(p, 16) * a);
+            d[2] = static_cast<uint16_t>(channel(p, 8) * a);
+            d[3] = static_cast<uint16_t>(channel(p, 0) * a);
         }
     }
-    auto source_row = [&](int y) {
-        return alpha ? premultiplied.data() + static_cast<size_t>(y) * sw
-                     : from.pixels + y * from.pitch;
-    };
+    // One output row's columns weighed down, four channels each.
+    std::vector<int32_t> column(sw * 4);
     size_t wy = 0;
     for (int y = 0; y < to.height; ++y) {
         const auto yy = static_cast<size_t>(y);
@@ -118,19 +113,13 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
         std::fill(column.begin(), column.end(), 0);
         for (int k = 0; k < count; ++k) {
             const int32_t w = down.weight[wy + static_cast<size_t>(k)];
-            const uint32_t* row = source_row(first + k);
+            const uint16_t* row = source.data() + static_cast<size_t>(first + k) * sw * 4;
             int32_t* c = column.data();
-            for (size_t x = 0; x < sw; ++x, c += 4) {
-                const uint32_t p = row[x];
-                c[0] += static_cast<int32_t>(channel(p, 24)) * w;
-                c[1] += static_cast<int32_t>(channel(p, 16)) * w;
-                c[2] += static_cast<int32_t>(channel(p, 8)) * w;
-                c[3] += static_cast<int32_t>(channel(p, 0)) * w;
-            }
+            for (size_t i = 0; i < sw * 4; ++i) c[i] += static_cast<int32_t>(row[i]) * w;
         }
         wy += static_cast<size_t>(count);
-        // 1/16384ths down to 1/64ths, so the pass along the row stays within 32 bits.
-        for (auto& v : column) v = (v + 128) >> 8;
+        // Back to whole 16-bit values, so the pass along the row stays within 32 bits.
+        for (auto& v : column) v = (v + kOne / 2) >> 14;
         uint32_t* out = to.pixels + y * to.pitch;
         size_t wx = 0;
         for (int x = 0; x < to.width; ++x) {
@@ -146,24 +135,17 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
                 sum[3] += c[3] * w;
             }
             wx += static_cast<size_t>(n);
-            auto byte = [](int32_t v) {
-                return static_cast<uint32_t>(std::clamp((v + (1 << 19)) >> 20, 0, 255));
+            auto whole = [](int32_t v) {
+                return static_cast<uint32_t>(std::clamp((v + kOne / 2) >> 14, 0, 65025));
             };
-            const uint32_t a = alpha ? byte(sum[0]) : 0xFF;
-            uint32_t r = byte(sum[1]), g = byte(sum[2]), b = byte(sum[3]);
-            if (alpha) {
-                if (a == 0) {
-                    r = g = b = 0;
-                } else if (a < 255) {
-                    auto straight = [a](uint32_t v) {
-                        return std::min<uint32_t>(255, (v * 255 + a / 2) / a);
-                    };
-                    r = straight(r);
-                    g = straight(g);
-                    b = straight(b);
-                }
-            }
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            const uint32_t a16 = whole(sum[0]);
+            const uint32_t a = alpha ? (a16 + 127) / 255 : 0xFF;
+            auto straight = [a16](uint32_t v) {
+                return a16 == 0 ? 0u : std::min<uint32_t>(255, (v * 255 + a16 / 2) / a16);
+            };
+            const uint32_t r = straight(whole(sum[1])), g = straight(whole(sum[2])),
+                           b = straight(whole(sum[3]));
+            out[x] = (a == 0 ? 0u : (a << 24) | (r << 16) | (g << 8) | b);
         }
     }
 }

@@ -220,6 +220,13 @@ void SdlPainter::keep_within_budget() {
     }
 }
 
+size_t SdlPainter::default_picture_budget(int pixel_width, int pixel_height) {
+    constexpr double kPhone = 640.0 * 1136.0;
+    const double pixels = std::max(0, pixel_width) * static_cast<double>(std::max(0, pixel_height));
+    return std::max(kPictureBudget,
+                    static_cast<size_t>(static_cast<double>(kPictureBudget) * pixels / kPhone));
+}
+
 SdlPainter::PictureStats SdlPainter::picture_stats() const {
     PictureStats s = picture_stats_;
     s.bytes = picture_bytes_;
@@ -278,7 +285,11 @@ void SdlPainter::stretch(const Cached& c, const SDL_Rect& d) {
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, const DisplayMetrics& metrics,
                        std::filesystem::path resources, Fonts& fonts)
-    : renderer_(renderer), metrics_(metrics), resources_(std::move(resources)), fonts_(fonts) {
+    : renderer_(renderer),
+      metrics_(metrics),
+      resources_(std::move(resources)),
+      fonts_(fonts),
+      picture_budget_(default_picture_budget(metrics.pixel_width, metrics.pixel_height)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 

@@ -66,8 +66,11 @@ class SdlPainter final : public Painter {
     // Told the file and the reason when a picture cannot be loaded; it is drawn as a grey box.
     std::function<void(const std::string& file, const std::string& why)> on_broken_picture;
 
-    // The bytes of pixels the kept pictures may hold (24 MB unless told).
+    // The bytes of pixels the kept pictures may hold unless told: 24 MB on a screen of up to an
+    // iPhone 5's pixels, in proportion to the pixels of a larger one (104 MB on a 1536 × 2048
+    // tablet, whose pictures are four times as large).
     static constexpr size_t kPictureBudget = size_t{24} << 20;
+    static size_t default_picture_budget(int pixel_width, int pixel_height);
     void set_picture_budget(size_t bytes) { picture_budget_ = bytes; }
     // The first frame's pictures are read from decoded copies in this folder, and copies made
     // there of those that had none (decoded_copies.h).
@@ -160,7 +163,7 @@ class SdlPainter final : public Painter {
         uint64_t frame = 0;
     };
     std::map<std::string, LastDrawn> last_drawn_;  // by path: where its motion is judged
-    size_t picture_budget_ = kPictureBudget;
+    size_t picture_budget_;
     size_t picture_bytes_ = 0;
     PictureStats picture_stats_;
     std::optional<DecodedCopies> copies_;

@@ -5,9 +5,12 @@
 // A connection past it is shut down (shutdown(2): the library then reads the end of the stream
 // and closes the connection itself). While more connections are open than the service keeps
 // room for, the ones whose head has waited longest are shut down too, so that a new client
-// always finds a place.
+// always finds a place. The connections are kept in shards of their own lock, so the threads that
+// answer requests seldom wait for one another.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -60,13 +63,19 @@ class HeadWatch {
         bool awaiting_head;
         bool shut;
     };
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<const void*, Entry> entries;
+    };
+    Shard& shard_of(const void* connection);
     void shut_locked(Entry& entry);
-    bool crowded_locked() const;
+    bool crowded() const;
 
     Limits limits_;
-    std::mutex mutex_;
-    std::unordered_map<const void*, Entry> entries_;
-    std::size_t shut_count_ = 0;  // entries shut down and not yet closed
+    std::array<Shard, 16> shards_;
+    std::atomic<std::size_t> open_{0};        // entries in all the shards
+    std::atomic<std::size_t> shut_count_{0};  // entries shut down and not yet closed
+    std::mutex mutex_;                        // the sweeper's sleep and its stop
     std::condition_variable wake_;
     bool stopping_ = false;
     std::thread sweeper_;

@@ -36,8 +36,7 @@ ReplyCache::Entry ReplyCache::reply(const Request& request, Date today) {
     }
     auto& slot = reports_[*d.region];
     if (!slot) {
-        slot.emplace();
-        slot->reply = Reply{200, report_json(weekly_report(*d.region, today))};
+        slot = Prepared{Reply{200, report_json(weekly_report(*d.region, today))}, nullptr};
         if (prepare_) slot->prepared = prepare_(slot->reply);
         ++reports_made_;
     }

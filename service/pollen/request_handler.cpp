@@ -96,11 +96,17 @@ Reply garbage_refusal() {
 }
 
 std::string access_line(const AccessRecord& record) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(record.when);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    // The civil time by the calendar's arithmetic: gmtime_r would take the C library's lock on
+    // time zones for every line, which threads answering at once wait for.
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(record.when);
+    const auto day = std::chrono::floor<std::chrono::days>(seconds);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss hms{seconds - day};
     char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::snprintf(when, sizeof when, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
     const Request& request = *record.request;
     char tail[64];
     std::snprintf(tail, sizeof tail, " %u %zu %.2fms\n", record.status, record.bytes,
