@@ -24,6 +24,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SUBJECT = None  # the build whose app and service are measured
 PICKER = """show notifica
 wait-idle
 tap add_ora
@@ -79,7 +80,7 @@ def script_frames(build, device, text):
     with open(script, "w") as f:
         f.write(text)
     try:
-        run = subprocess.run([os.path.join(build, "respirello"), "--headless", "--device", device,
+        run = subprocess.run([os.path.join(SUBJECT, "respirello"), "--headless", "--device", device,
                               "--data-dir", data, "--stats", "--script", script],
                              capture_output=True, text=True, timeout=300)
     finally:
@@ -179,7 +180,7 @@ def service(build, rounds, seconds, key):
             got = {"service": [], "bare": []}
             errors = 0
             for _ in range(rounds):
-                for name, cmd in (("service", [os.path.join(build, "respirello-pollini"), "--port",
+                for name, cmd in (("service", [os.path.join(SUBJECT, "respirello-pollini"), "--port",
                                                "0"]),
                                   ("bare", [os.path.join(build, "bench", "bench_bare_mhd")])):
                     proc, port, pump = start_server(cmd, server_cores)
@@ -197,10 +198,52 @@ def service(build, rounds, seconds, key):
                      "   (%d errors)" % errors if errors else ""))
 
 
+def tours(build, device, count):
+    """Peak RSS (MB) over `count` tours of every screen (bench/tour.script) in one launch, with the
+    local pollen service, and the pictures' figures at the end."""
+    service_proc, port, pump = start_server([os.path.join(SUBJECT, "respirello-pollini"),
+                                             "--port", "0"], None)
+    data = accepted_storage(build)
+    try:
+        with open(os.path.join(build, "settings.json")) as f:
+            settings = f.read()
+        settings = re.sub(r'"url_servizio_pollini"\s*:\s*"[^"]*"',
+                          '"url_servizio_pollini": "http://127.0.0.1:%d"' % port, settings)
+        settings_file = os.path.join(data, "settings.json")
+        with open(settings_file, "w") as f:
+            f.write(settings)
+        with open(os.path.join(HERE, "tour.script")) as f:
+            tour = f.read()
+        script = os.path.join(data, "tour.script")
+        with open(script, "w") as f:
+            f.write("expect-screen info\nmemory\n" + (tour + "memory\n") * count + "quit\n")
+        run = subprocess.run([os.path.join(SUBJECT, "respirello"), "--headless", "--device",
+                              device, "--data-dir", data, "--settings", settings_file, "--script",
+                              script], capture_output=True, text=True, timeout=900)
+    finally:
+        service_proc.send_signal(signal.SIGTERM)
+        service_proc.wait(timeout=60)
+        pump.wait(timeout=10)
+        shutil.rmtree(data, ignore_errors=True)
+    if run.returncode != 0:
+        raise SystemExit("the tour failed on %s: %s" % (device, run.stdout[-2000:]))
+    peaks = [int(v) for v in re.findall(r"peak-rss-kb=(\d+)", run.stdout)]
+    rss = [int(v) for v in re.findall(r"memory rss-kb=(\d+)", run.stdout)]
+    return peaks[-1] / 1024, rss[1] / 1024, rss[-1] / 1024
+
+
+def memory(build, count):
+    print("memory: %d tours of every screen in one launch (bench/tour.script), peak RSS" % count)
+    for device in ("iphone5", "ipad"):
+        peak, first, last = tours(build, device, count)
+        print("  %-12s peak %5.1f MB   limit 48 MB (ratio %.2f)   RSS on info after tour 1 %.1f MB,"
+              " after tour %d %.1f MB" % (device, peak, peak / 48, first, count, last))
+
+
 def start(build, rounds):
     data = accepted_storage(build)
     script = os.path.join(HERE, "start.script")
-    app = [os.path.join(build, "respirello"), "--headless", "--device", "iphone5", "--data-dir",
+    app = [os.path.join(SUBJECT, "respirello"), "--headless", "--device", "iphone5", "--data-dir",
            data, "--script", script]
     floor = [os.path.join(build, "bench", "bench_floor"), "640", "1136"]
 
@@ -227,13 +270,19 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=int, default=4)
-    parser.add_argument("--only", choices=["frames", "service", "start"])
+    parser.add_argument("--only", choices=["frames", "memory", "service", "start"])
+    parser.add_argument("--subject", help="measure the app and the service of this build (tools "
+                        "from BUILD): the figures of another version against the same floors")
     a = parser.parse_args()
     build = os.path.abspath(a.build)
+    global SUBJECT
+    SUBJECT = os.path.abspath(a.subject) if a.subject else build
     with open(os.path.join(HERE, "..", "config", "pollini_keys.txt")) as f:
         key = [l.strip() for l in f if l.strip() and not l.startswith("#")][0]
     if a.only in (None, "frames"):
         frames(build, a.rounds)
+    if a.only in (None, "memory"):
+        memory(build, 20)
     if a.only in (None, "service"):
         service(build, a.rounds, a.seconds, key)
     if a.only in (None, "start"):

@@ -90,12 +90,13 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
     const Taps down = taps_for(to.height, from.height);
     const Taps across = taps_for(to.width, from.width);
     // The source in premultiplied colour at 16 bits a channel (alpha times 255, each colour times
-    // alpha), so a flat picture, faded or not, comes out exactly as it went in.
+    // alpha), so a flat picture, faded or not, comes out exactly as it went in; made a row at a
+    // time as the rows are weighed, so no copy of the whole picture is held.
     const auto sw = static_cast<size_t>(from.width);
-    std::vector<uint16_t> source(sw * static_cast<size_t>(from.height) * 4);
-    for (int y = 0; y < from.height; ++y) {
+    std::vector<uint16_t> source(sw * 4);
+    auto premultiplied_row = [&](int y) {
         const uint32_t* s = from.pixels + y * from.pitch;
-        uint16_t* d = source.data() + static_cast<size_t>(y) * sw * 4;
+        uint16_t* d = source.data();
         for (int x = 0; x < from.width; ++x, d += 4) {
             const uint32_t p = s[x], a = alpha ? p >> 24 : 255;
             d[0] = static_cast<uint16_t>(a * 255);
@@ -103,7 +104,8 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
             d[2] = static_cast<uint16_t>(channel(p, 8) * a);
             d[3] = static_cast<uint16_t>(channel(p, 0) * a);
         }
-    }
+        return source.data();
+    };
     // One output row's columns weighed down, four channels each.
     std::vector<int32_t> column(sw * 4);
     size_t wy = 0;
@@ -113,7 +115,7 @@ void resample(const ConstPixelRows& from, const PixelRows& to, bool alpha) {
         std::fill(column.begin(), column.end(), 0);
         for (int k = 0; k < count; ++k) {
             const int32_t w = down.weight[wy + static_cast<size_t>(k)];
-            const uint16_t* row = source.data() + static_cast<size_t>(first + k) * sw * 4;
+            const uint16_t* row = premultiplied_row(first + k);
             int32_t* c = column.data();
             for (size_t i = 0; i < sw * 4; ++i) c[i] += static_cast<int32_t>(row[i]) * w;
         }

@@ -184,6 +184,8 @@ SdlPainter::Cached& SdlPainter::picture(const std::string& path, int w, int h) {
             return *best;
         }
     }
+    // Room is made first, so the pixels held never run past the budget by the new picture's.
+    keep_within_budget(static_cast<size_t>(kw) * static_cast<size_t>(kh) * 4);
     std::string why;
     Cached c = load_picture_texture(path, w, h, &why);
     if (!c.texture && on_broken_picture) on_broken_picture(resolve(path), why);
@@ -204,8 +206,8 @@ SdlPainter::Cached& SdlPainter::picture(const std::string& path, int w, int h) {
     return at->second;
 }
 
-void SdlPainter::keep_within_budget() {
-    while (picture_bytes_ > picture_budget_) {
+void SdlPainter::keep_within_budget(size_t coming) {
+    while (picture_bytes_ + coming > picture_budget_) {
         auto oldest = pictures_.end();
         for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
             if (it->second.used != frame_ &&

@@ -66,10 +66,11 @@ class SdlPainter final : public Painter {
     // Told the file and the reason when a picture cannot be loaded; it is drawn as a grey box.
     std::function<void(const std::string& file, const std::string& why)> on_broken_picture;
 
-    // The bytes of pixels the kept pictures may hold unless told: 24 MB on a screen of up to an
-    // iPhone 5's pixels, in proportion to the pixels of a larger one (104 MB on a 1536 × 2048
+    // The bytes of pixels the kept pictures may hold unless told: 10 MB on a screen of up to an
+    // iPhone 5's pixels (the two or three screens a user moves between, within the 48 MB the whole
+    // app may take there), in proportion to the pixels of a larger one (43 MB on a 1536 × 2048
     // tablet, whose pictures are four times as large).
-    static constexpr size_t kPictureBudget = size_t{24} << 20;
+    static constexpr size_t kPictureBudget = size_t{10} << 20;
     static size_t default_picture_budget(int pixel_width, int pixel_height);
     void set_picture_budget(size_t bytes) { picture_budget_ = bytes; }
     // The first frame's pictures are read from decoded copies in this folder, and copies made
@@ -101,9 +102,9 @@ class SdlPainter final : public Painter {
     Cached load_picture_texture(const std::string& path, int w, int h, std::string* why);
     // The kept texture to draw the picture from at w × h pixels, made when there is none.
     Cached& picture(const std::string& path, int w, int h);
-    // Lets the least recently drawn pictures go until the kept ones fit in the budget (those of
-    // the current frame stay).
-    void keep_within_budget();
+    // Lets the least recently drawn pictures go until the kept ones, and `coming` bytes more, fit
+    // in the budget (those of the current frame stay).
+    void keep_within_budget(size_t coming = 0);
     void blit(Cached& c, const SDL_FRect& dst, float alpha);
     // A texture copied to a rectangle of another size: only the part inside the target is asked
     // of SDL, which would otherwise stretch the whole into a temporary surface first.
