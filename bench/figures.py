@@ -179,10 +179,11 @@ def service(build, rounds, seconds, key):
         for clients in (50, 200, 1000):
             got = {"service": [], "bare": []}
             errors = 0
-            for _ in range(rounds):
-                for name, cmd in (("service", [os.path.join(SUBJECT, "respirello-pollini"), "--port",
-                                               "0"]),
-                                  ("bare", [os.path.join(build, "bench", "bench_bare_mhd")])):
+            servers = [("service", [os.path.join(SUBJECT, "respirello-pollini"), "--port", "0"]),
+                       ("bare", [os.path.join(build, "bench", "bench_bare_mhd")])]
+            for round_ in range(rounds):
+                # Which runs first alternates, so neither always meets the other's aftermath.
+                for name, cmd in servers if round_ % 2 == 0 else servers[::-1]:
                     proc, port, pump = start_server(cmd, server_cores)
                     try:
                         rate, errs = load(build, port, key, clients, seconds, client_cores)
@@ -193,9 +194,11 @@ def service(build, rounds, seconds, key):
                     got[name].append(rate)
                     errors += max(0, errs)
             s, b = statistics.median(got["service"]), statistics.median(got["bare"])
+            # Each round's service and bare runs are neighbours in time: the median of their
+            # ratios is steadier than the ratio of the medians while other work comes and goes.
+            ratio = statistics.median(x / y for x, y in zip(got["service"], got["bare"]) if y)
             print("  %-12s %4d clients  service %7.0f  bare %7.0f   ratio %4.2f   limit >= 0.9%s"
-                  % (label, clients, s, b, s / b if b else 0,
-                     "   (%d errors)" % errors if errors else ""))
+                  % (label, clients, s, b, ratio, "   (%d errors)" % errors if errors else ""))
 
 
 def tours(build, device, count):

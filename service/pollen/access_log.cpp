@@ -6,42 +6,28 @@
 
 namespace pollini {
 
-namespace {
-
-// Each thread keeps to one shard, given in turn as threads first add a line.
-std::size_t shard_of_this_thread(std::size_t shards) {
-    static std::atomic<std::size_t> next{0};
-    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
-    return mine % shards;
-}
-
-}  // namespace
-
 AccessLog::AccessLog(int fd, std::chrono::milliseconds every) : fd_(fd), every_(every) {
     writer_ = std::thread([this] { run(); });
 }
 
 void AccessLog::add(std::string_view line) {
-    Shard& shard = shards_[shard_of_this_thread(shards_.size())];
-    std::string full;
+    bool write_now = false;
     {
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        shard.lines.append(line);
-        // Once closed (judged under the shard's lock, which the last drain takes after closing),
-        // a line is written at once.
-        if (closed_.load(std::memory_order_acquire) || shard.lines.size() > kMostHeld) {
-            full.swap(shard.lines);
-        } else if (shard.lines.size() > kEager) {
+        std::lock_guard<std::mutex> lock(lines_mutex_);
+        lines_.append(line);
+        // Once closed (judged under the buffer's lock, which the last drain takes after closing),
+        // or when the writer does not keep up, the buffer is written by this thread.
+        write_now = closed_.load(std::memory_order_acquire) || lines_.size() > kMostHeld;
+        if (!write_now && lines_.size() > kEager) {
             std::lock_guard<std::mutex> wake(wake_mutex_);
             eager_ = true;
             wake_.notify_one();
         }
     }
-    if (!full.empty()) write_out(full);
+    if (write_now) drain();
 }
 
-void AccessLog::write_out(const std::string& text) {
-    std::lock_guard<std::mutex> lock(write_mutex_);
+void AccessLog::write_locked(const std::string& text) {
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -54,13 +40,14 @@ void AccessLog::write_out(const std::string& text) {
 }
 
 void AccessLog::drain() {
+    // The writer's lock before the buffer is taken out, so batches reach the output in order.
+    std::lock_guard<std::mutex> order(write_mutex_);
     std::string batch;
-    for (auto& shard : shards_) {
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        batch.append(shard.lines);
-        shard.lines.clear();
+    {
+        std::lock_guard<std::mutex> lock(lines_mutex_);
+        batch.swap(lines_);
     }
-    if (!batch.empty()) write_out(batch);
+    if (!batch.empty()) write_locked(batch);
 }
 
 void AccessLog::run() {

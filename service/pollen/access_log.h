@@ -1,13 +1,12 @@
-// The access log, written off the request path: a request's line goes into a buffer (one of a few,
-// by thread, so threads seldom wait for one another and a line is never split), and a writer
-// thread writes what the buffers hold at least once every `every`, at once when one holds more
-// than kEager bytes, and all of it when the log is closed (the service's stop, on SIGINT or
-// SIGTERM), so no line of a request that was answered is lost. A buffer grown past kMostHeld (an
-// output that does not keep up) is written by the thread that adds to it, which so waits for it.
-// A closed output loses the log, never a reply.
+// The access log, written off the request path: a request's line is appended to a buffer (under a
+// lock held only for the copy, so lines keep the order they were added in and are never split),
+// and a writer thread writes what the buffer holds at least once every `every`, at once when it
+// holds more than kEager bytes, and all of it when the log is closed (the service's stop, on
+// SIGINT or SIGTERM), so no line of a request that was answered is lost. A buffer grown past
+// kMostHeld (an output that does not keep up) is written by the thread that adds to it, which so
+// waits for it. A closed output loses the log, never a reply.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,18 +34,16 @@ class AccessLog {
     void close();
 
   private:
-    struct Shard {
-        std::mutex mutex;
-        std::string lines;
-    };
     void run();
-    // Writes what the shards hold now.
+    // Writes what the buffer holds now.
     void drain();
-    void write_out(const std::string& text);
+    // Writes the text; the caller holds write_mutex_.
+    void write_locked(const std::string& text);
 
     int fd_;
     std::chrono::milliseconds every_;
-    std::array<Shard, 16> shards_;
+    std::mutex lines_mutex_;
+    std::string lines_;
     std::mutex write_mutex_;  // one write of the output at a time, in order
     std::mutex wake_mutex_;
     std::condition_variable wake_;

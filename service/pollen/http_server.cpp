@@ -85,20 +85,31 @@ ThreadReplies& thread_replies(HttpServer::Shared& shared) {
     return mine;
 }
 
+// What the service keeps with each connection: its place in the head watch and its client's
+// address, both found once when it opens.
+struct ConnectionContext {
+    HeadWatch::Slot* watched = nullptr;
+    char client[INET_ADDRSTRLEN] = "-";
+};
+
+ConnectionContext* context_of(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionContext*>(info->socket_context) : nullptr;
+}
+
 std::optional<std::string_view> argument(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
     if (!value) return std::nullopt;
     return std::string_view(value);
 }
 
-std::string client_of(MHD_Connection* connection) {
+void client_of(MHD_Connection* connection, char (&text)[INET_ADDRSTRLEN]) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return "-";
-    char text[INET_ADDRSTRLEN] = "-";
+    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return;
     const auto* in = reinterpret_cast<const sockaddr_in*>(info->client_addr);
-    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    return text;
+    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) std::strcpy(text, "-");
 }
 
 // The library's own messages, on standard error; a key that one of them quotes is masked.
@@ -129,7 +140,8 @@ void log_request(HttpServer::Shared& shared, MHD_Connection* connection, const R
                  const Reply& reply, std::chrono::steady_clock::time_point started) {
     auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    std::string client = client_of(connection);
+    const ConnectionContext* context = context_of(connection);
+    const std::string_view client = context ? std::string_view(context->client) : "-";
     shared.log.add(access_line({std::chrono::system_clock::now(), client, &request, reply.status,
                                 reply.body.size(), took}));
 }
@@ -144,7 +156,10 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     static int announced;
     auto& shared = *static_cast<HttpServer::Shared*>(cls);
     bool first_call = *request_state == nullptr;
-    if (first_call) shared.heads.head_arrived(connection);
+    if (first_call) {
+        ConnectionContext* context = context_of(connection);
+        if (context && context->watched) shared.heads.head_arrived(context->watched);
+    }
 
     Request request;
     request.method = method;
@@ -171,8 +186,10 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
 
 void on_request_done(void* cls, MHD_Connection* connection, void** /*request_state*/,
                      MHD_RequestTerminationCode /*why*/) {
-    static_cast<HttpServer::Shared*>(cls)->heads.reply_done(connection,
-                                                            std::chrono::steady_clock::now());
+    ConnectionContext* context = context_of(connection);
+    if (context && context->watched)
+        static_cast<HttpServer::Shared*>(cls)->heads.reply_done(context->watched,
+                                                                std::chrono::steady_clock::now());
 }
 
 // Bytes that cannot begin a request get the service's refusal straight on the socket (the
@@ -201,18 +218,23 @@ void refuse_garbage(MHD_Connection* connection, int fd, std::string_view start,
     log_request(shared, connection, request, reply, started);
 }
 
-void on_connection(void* cls, MHD_Connection* connection, void** /*socket_context*/,
+void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
                    MHD_ConnectionNotificationCode event) {
     auto& shared = *static_cast<HttpServer::Shared*>(cls);
     if (event == MHD_CONNECTION_NOTIFY_CLOSED) {
         shared.heads.closed(connection);
+        delete static_cast<ConnectionContext*>(*socket_context);
+        *socket_context = nullptr;
         return;
     }
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (!info) return;
     int fd = info->connect_fd;
-    shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
+    auto* context = new ConnectionContext;
+    *socket_context = context;
+    client_of(connection, context->client);
+    context->watched = shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
 
     char start[kStartJudged];
     ssize_t n = ::recv(fd, start, sizeof start, MSG_PEEK | MSG_DONTWAIT);

@@ -1,8 +1,8 @@
 // The service's answers and its access lines.
 #include "service/pollen/request_handler.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "service/pollen/regions.h"
 #include "service/pollen/request_start.h"
@@ -96,24 +96,62 @@ Reply garbage_refusal() {
 }
 
 std::string access_line(const AccessRecord& record) {
-    // The civil time by the calendar's arithmetic: gmtime_r would take the C library's lock on
-    // time zones for every line, which threads answering at once wait for.
+    // Put together by hand, digits and all: a line is written for every request, and the C
+    // library's formatting (and gmtime_r's lock on time zones) would cost more than the answer.
     const auto seconds = std::chrono::floor<std::chrono::seconds>(record.when);
     const auto day = std::chrono::floor<std::chrono::days>(seconds);
     const std::chrono::year_month_day ymd{day};
     const std::chrono::hh_mm_ss hms{seconds - day};
-    char when[32];
-    std::snprintf(when, sizeof when, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
+    std::string out;
+    out.reserve(160);
+    auto digits = [&out](long long value, int width) {
+        char text[24];
+        int n = 0;
+        const bool negative = value < 0;
+        unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
+                                        : static_cast<unsigned long long>(value);
+        do {
+            text[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (n < width) text[n++] = '0';
+        if (negative) out += '-';
+        while (n > 0) out += text[--n];
+    };
+    digits(static_cast<int>(ymd.year()), 4);
+    out += '-';
+    digits(static_cast<unsigned>(ymd.month()), 2);
+    out += '-';
+    digits(static_cast<unsigned>(ymd.day()), 2);
+    out += 'T';
+    digits(hms.hours().count(), 2);
+    out += ':';
+    digits(hms.minutes().count(), 2);
+    out += ':';
+    digits(hms.seconds().count(), 2);
+    out += "Z ";
+    out += record.client;
     const Request& request = *record.request;
-    char tail[64];
-    std::snprintf(tail, sizeof tail, " %u %zu %.2fms\n", record.status, record.bytes,
-                  static_cast<double>(record.took.count()) / 1000.0);
-    return std::string(when) + " " + std::string(record.client) + " " +
-           loggable(request.method, 10) + " " + loggable(request.path, 80) + " " +
-           optional_field("loc", request.loc) + " " + optional_field("t", request.t) + tail;
+    out += ' ';
+    out += loggable(request.method, 10);
+    out += ' ';
+    out += loggable(request.path, 80);
+    out += ' ';
+    out += optional_field("loc", request.loc);
+    out += ' ';
+    out += optional_field("t", request.t);
+    out += ' ';
+    digits(record.status, 1);
+    out += ' ';
+    digits(static_cast<long long>(record.bytes), 1);
+    out += ' ';
+    // Milliseconds with two decimals, rounded to the nearest hundredth.
+    const long long hundredths = (std::max<long long>(0, record.took.count()) + 5) / 10;
+    digits(hundredths / 100, 1);
+    out += '.';
+    digits(hundredths % 100, 2);
+    out += "ms\n";
+    return out;
 }
 
 }  // namespace pollini
