@@ -2,7 +2,8 @@
  * drivers as the app's headless backend (dummy video, no framebuffer acceleration), draws one frame
  * of the same size with the software renderer, and exits (the start-up floor). With `copies N`
  * after them: the frame floor, N frames each made of one full-frame copy of an opaque picture of
- * the frame's size and presented; prints the median and the longest in microseconds. */
+ * the frame's size and format (copied row by row, SDL's fastest copy) and presented; prints the
+ * median and the longest in microseconds. */
 #include <SDL.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,12 +27,14 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(r);
     if (copies > 0) {
         SDL_Texture* t =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         void* pixels = NULL;
         int pitch = 0;
         if (!t || SDL_LockTexture(t, NULL, &pixels, &pitch) != 0) return 1;
-        for (int y = 0; y < h; ++y)
-            memset((Uint8*)pixels + (size_t)y * (size_t)pitch, y & 0xFF, (size_t)w * 4);
+        for (int y = 0; y < h; ++y) {
+            Uint32* row = (Uint32*)((Uint8*)pixels + (size_t)y * (size_t)pitch);
+            for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (Uint32)(x ^ y);
+        }
         SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
         Uint64* took = malloc(sizeof(Uint64) * (size_t)copies);
