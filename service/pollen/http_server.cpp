@@ -142,8 +142,12 @@ void log_request(HttpServer::Shared& shared, MHD_Connection* connection, const R
         std::chrono::steady_clock::now() - started);
     const ConnectionContext* context = context_of(connection);
     const std::string_view client = context ? std::string_view(context->client) : "-";
-    shared.log.add(access_line({std::chrono::system_clock::now(), client, &request, reply.status,
-                                reply.body.size(), took}));
+    // A buffer of the thread's own, reused from line to line.
+    thread_local std::string line;
+    line.clear();
+    append_access_line(line, {std::chrono::system_clock::now(), client, &request, reply.status,
+                              reply.body.size(), took});
+    shared.log.add(line);
 }
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,

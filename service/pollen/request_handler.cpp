@@ -2,7 +2,6 @@
 #include "service/pollen/request_handler.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "service/pollen/regions.h"
 #include "service/pollen/request_start.h"
@@ -16,10 +15,11 @@ Reply refusal(unsigned status, const std::string& error) {
     return {status, error_json(error)};
 }
 
-// A request text made safe for one log line: quoted, at most `limit` bytes of it, anything but
-// printable ASCII written as \xHH.
-std::string loggable(std::string_view text, std::size_t limit) {
-    std::string out = "\"";
+// A request text made safe for one log line, added to `out`: quoted, at most `limit` bytes of it,
+// anything but printable ASCII written as \xHH.
+void append_loggable(std::string& out, std::string_view text, std::size_t limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
     std::size_t shown = 0;
     for (char c : text) {
         if (shown == limit) {
@@ -28,19 +28,25 @@ std::string loggable(std::string_view text, std::size_t limit) {
         }
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
         } else {
             out += c;
         }
         ++shown;
     }
-    return out + "\"";
+    out += '"';
 }
 
-std::string optional_field(std::string_view name, std::optional<std::string_view> value) {
-    return std::string(name) + "=" + (value ? loggable(*value, 40) : std::string("-"));
+void append_optional_field(std::string& out, std::string_view name,
+                           std::optional<std::string_view> value) {
+    out += name;
+    out += '=';
+    if (value)
+        append_loggable(out, *value, 40);
+    else
+        out += '-';
 }
 
 }  // namespace
@@ -96,14 +102,18 @@ Reply garbage_refusal() {
 }
 
 std::string access_line(const AccessRecord& record) {
+    std::string out;
+    append_access_line(out, record);
+    return out;
+}
+
+void append_access_line(std::string& out, const AccessRecord& record) {
     // Put together by hand, digits and all: a line is written for every request, and the C
     // library's formatting (and gmtime_r's lock on time zones) would cost more than the answer.
     const auto seconds = std::chrono::floor<std::chrono::seconds>(record.when);
     const auto day = std::chrono::floor<std::chrono::days>(seconds);
     const std::chrono::year_month_day ymd{day};
     const std::chrono::hh_mm_ss hms{seconds - day};
-    std::string out;
-    out.reserve(160);
     auto digits = [&out](long long value, int width) {
         char text[24];
         int n = 0;
@@ -133,13 +143,13 @@ std::string access_line(const AccessRecord& record) {
     out += record.client;
     const Request& request = *record.request;
     out += ' ';
-    out += loggable(request.method, 10);
+    append_loggable(out, request.method, 10);
     out += ' ';
-    out += loggable(request.path, 80);
+    append_loggable(out, request.path, 80);
     out += ' ';
-    out += optional_field("loc", request.loc);
+    append_optional_field(out, "loc", request.loc);
     out += ' ';
-    out += optional_field("t", request.t);
+    append_optional_field(out, "t", request.t);
     out += ' ';
     digits(record.status, 1);
     out += ' ';
@@ -151,7 +161,6 @@ std::string access_line(const AccessRecord& record) {
     out += '.';
     digits(hundredths % 100, 2);
     out += "ms\n";
-    return out;
 }
 
 }  // namespace pollini

@@ -72,5 +72,7 @@ struct AccessRecord {
 // One line, newline included: time (UTC), client, method, path, loc and t (quoted, control and
 // non-ASCII bytes escaped, long texts cut), status, body bytes, time taken.
 std::string access_line(const AccessRecord& record);
+// The same line added to `out` (a buffer kept from line to line costs no allocation).
+void append_access_line(std::string& out, const AccessRecord& record);
 
 }  // namespace pollini

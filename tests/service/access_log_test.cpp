@@ -1,11 +1,13 @@
 // The access log written in batches: lines added by many threads at once all reach the output
 // whole and once, within the flush interval while it runs and all of them at close; lines added
-// after the close are written at once.
+// one after the other by different threads keep that order, however the writer's rounds fall;
+// lines added after the close are written at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -93,6 +95,35 @@ TEST(AccessLog, LinesFromManyThreadsAllArriveWholeAndOnce) {
     }
     EXPECT_EQ(count, kThreads * kLines);
     EXPECT_TRUE(after);
+}
+
+TEST(AccessLog, LinesAddedOneAfterTheOtherByDifferentThreadsKeepTheirOrder) {
+    Output out;
+    constexpr int kThreads = 6, kLines = 6000;
+    {
+        // A round every millisecond, so many rounds fall between two lines of a turn.
+        AccessLog log(out.fd(), std::chrono::milliseconds(1));
+        std::atomic<int> turn{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (;;) {
+                    const int now = turn.load();
+                    if (now >= kLines) return;
+                    if (now % kThreads != t) continue;
+                    log.add(std::to_string(now) + "\n");
+                    turn.store(now + 1);
+                }
+            });
+        for (auto& th : threads) th.join();
+    }
+    out.close_writing();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::istringstream lines(out.text());
+    std::string line;
+    int expected = 0;
+    while (std::getline(lines, line)) ASSERT_EQ(line, std::to_string(expected++));
+    EXPECT_EQ(expected, kLines);
 }
 
 TEST(AccessLog, WhileItRunsLinesAreWrittenWithinTheInterval) {
