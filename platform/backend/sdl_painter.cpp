@@ -10,8 +10,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <string_view>
 
 namespace platform {
 
@@ -841,14 +839,24 @@ void SdlPainter::end_mask_pass(MaskLayer& m) {
             it = results_.emplace(key, c).first;
         }
         it->second.used = frame_;
+        mask_runs_.clear();
         if (read && it->second.texture) {
             const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode).values;
             const int dx = rect.x - m.full.x, dy = rect.y - m.full.y;
+            // The rows that show anything, in runs, each with the columns it spans: only those
+            // are handed to the texture and blended (a wheel's strip is mostly clear between
+            // its lines and beside its columns).
+            SDL_Rect run{0, 0, 0, 0};
+            auto end_run = [&] {
+                if (run.h > 0) mask_runs_.push_back(run);
+                run = SDL_Rect{0, 0, 0, 0};
+            };
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row = cover.data() +
                                      static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
                                      static_cast<size_t>(dx);
                 uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                int first = w, last = -1;
                 for (int x = 0; x < w; ++x) {
                     const uint32_t p = out[x];
                     if (p == 0) continue;  // nothing was drawn there: it stays clear
@@ -858,24 +866,47 @@ void SdlPainter::end_mask_pass(MaskLayer& m) {
                     // under full cover it stays as it is).
                     if (a == 255) {
                         if (shows != 255) out[x] = (shows << 24) | (p & 0xFFFFFF);
-                        continue;
+                    } else {
+                        const uint32_t let = (a * shows + 127) / 255;
+                        if (let == 0) {
+                            out[x] = 0;
+                            continue;
+                        }
+                        // The layer began transparent black, so what was blended into it carries
+                        // its alpha in its colour: take it out again before it is blended once
+                        // more.
+                        auto straight = [a](uint32_t c) {
+                            return std::min<uint32_t>(255, c * 255 / a);
+                        };
+                        out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
+                                 (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
                     }
-                    const uint32_t let = (a * shows + 127) / 255;
-                    if (let == 0) {
-                        out[x] = 0;
-                        continue;
-                    }
-                    // The layer began transparent black, so what was blended into it carries
-                    // its alpha in its colour: take it out again before it is blended once more.
-                    auto straight = [a](uint32_t c) {
-                        return std::min<uint32_t>(255, c * 255 / a);
-                    };
-                    out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
-                             (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+                    if ((out[x] >> 24) == 0) continue;
+                    first = std::min(first, x);
+                    last = x;
+                }
+                if (last < 0) {
+                    end_run();
+                    continue;
+                }
+                if (run.h == 0) {
+                    run = SDL_Rect{first, y, last + 1 - first, 1};
+                } else {
+                    const int left = std::min(run.x, first);
+                    const int right = std::max(run.x + run.w, last + 1);
+                    run = SDL_Rect{left, run.y, right - left, run.h + 1};
                 }
             }
-            if (SDL_UpdateTexture(it->second.texture, nullptr, pixels.data(), w * 4) == 0)
-                result = &it->second;
+            end_run();
+            bool updated = true;
+            for (const SDL_Rect& r : mask_runs_)
+                updated = updated &&
+                          SDL_UpdateTexture(it->second.texture, &r,
+                                            pixels.data() +
+                                                static_cast<size_t>(r.y) * static_cast<size_t>(w) +
+                                                static_cast<size_t>(r.x),
+                                            w * 4) == 0;
+            if (updated) result = &it->second;
         }
         SDL_SetRenderTarget(renderer_, m.target);
         m.layer = nullptr;
@@ -884,7 +915,11 @@ void SdlPainter::end_mask_pass(MaskLayer& m) {
     offset_y_ = m.offset_y;
     clips_ = m.clips;
     apply_clip();
-    if (result) SDL_RenderCopy(renderer_, result->texture, nullptr, &rect);
+    if (result)
+        for (const SDL_Rect& r : mask_runs_) {
+            const SDL_Rect to{rect.x + r.x, rect.y + r.y, r.w, r.h};
+            SDL_RenderCopy(renderer_, result->texture, &r, &to);
+        }
 }
 
 bool SdlPainter::next_mask_pass() {

@@ -181,8 +181,10 @@ class SdlPainter final : public Painter {
     // Layers and the masked results, by size and nesting depth.
     std::map<std::tuple<int, int, size_t>, Cached> layers_, results_;
     std::map<std::tuple<std::string, int, int, int>, Coverage> coverages_;
-    // The pixels of the layer being masked, kept from frame to frame.
+    // The pixels of the layer being masked, kept from frame to frame, and the runs of its rows
+    // that show anything.
     std::vector<uint32_t> mask_pixels_;
+    std::vector<SDL_Rect> mask_runs_;
 };
 
 }  // namespace platform
