@@ -2,9 +2,15 @@
 # Makes the README's screenshots again (docs/screenshots/), on a fresh device storage, with the
 # Release build of scripts/run.sh. Pass another profile with --device NAME. With --profiles, the
 # screens whose layout differs by device instead, on iPhone 5, Nexus One and iPad
-# (docs/screenshots/profiles/, from tools/profile_screenshots.script).
+# (docs/screenshots/profiles/, from tools/profile_screenshots.script). With --out DIR (first), the
+# README's set is written into DIR instead (docs/screenshots/perf/after --device ipad).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+out=docs/screenshots
+if [ "${1:-}" = "--out" ]; then
+    out=${2%/}
+    shift 2
+fi
 scripts/setup.sh
 # The configuration of scripts/test.sh and scripts/run.sh; only the programs it runs are built.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -35,6 +41,8 @@ if [ "${1:-}" = "--profiles" ]; then
     echo "screenshots written to docs/screenshots/profiles/"
     exit 0
 fi
+mkdir -p "$out"
+sed "s#^shot docs/screenshots/#shot $out/#" tools/screenshots.script > "$storage/screenshots.script"
 TZ=${TZ:-Europe/Rome} build/respirello --headless --data-dir "$storage/device" --device iphone5 \
-    --settings "$storage/settings.json" "$@" --script tools/screenshots.script > /dev/null
-echo "screenshots written to docs/screenshots/"
+    --settings "$storage/settings.json" "$@" --script "$storage/screenshots.script" > /dev/null
+echo "screenshots written to $out/"

@@ -99,7 +99,8 @@ void jpeg_warn(j_common_ptr c, int level) {
 
 // Decodes into the rows the sink gives (XRGB), or only reads the header when sink is null.
 // libjpeg reports errors by jumping back here, so nothing with a destructor lives in this frame.
-bool decode_jpeg(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why) {
+bool decode_jpeg(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why,
+                 DecodeSize* size) {
     jpeg_decompress_struct cinfo;
     JpegError err{};
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -121,6 +122,21 @@ bool decode_jpeg(const std::vector<unsigned char>& data, const PixelSink* sink, 
     if (!sink) {
         jpeg_destroy_decompress(&cinfo);
         return true;
+    }
+    if (size) {
+        size->file_width = static_cast<int>(cinfo.image_width);
+        size->file_height = static_cast<int>(cinfo.image_height);
+        // The fewest eighths that keep both sides at least as large as asked.
+        unsigned eighths = 8;
+        auto enough = [&](unsigned n) {
+            auto side = [n](JDIMENSION whole) { return (whole * n + 7) / 8; };
+            return side(cinfo.image_width) >= static_cast<unsigned>(size->at_least_width) &&
+                   side(cinfo.image_height) >= static_cast<unsigned>(size->at_least_height);
+        };
+        if (size->at_least_width > 0 && size->at_least_height > 0)
+            while (eighths > 1 && enough(eighths - 1)) --eighths;
+        cinfo.scale_num = eighths;
+        cinfo.scale_denom = 8;
     }
     // The same decoding as a general loader's (accurate integer transform, smooth upsampling),
     // written straight as B, G, R, X bytes: SDL's XRGB8888 on a little-endian machine.
@@ -176,7 +192,8 @@ void png_warn(png_structp, png_const_charp) {}
 
 // Decodes into the rows the sink gives (ARGB, or XRGB without alpha), or only reads the header
 // when sink is null. libpng reports errors by jumping back here, as libjpeg does.
-bool decode_png(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why) {
+bool decode_png(const std::vector<unsigned char>& data, const PixelSink* sink, std::string* why,
+                DecodeSize* size) {
     PngError err{};
     PngSource src{&data, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_warn);
@@ -198,6 +215,10 @@ bool decode_png(const std::vector<unsigned char>& data, const PixelSink* sink, s
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     if (!size_fits(w, h)) png_error(png, "the picture is too large");
+    if (size) {
+        size->file_width = static_cast<int>(w);
+        size->file_height = static_cast<int>(h);
+    }
     if (!sink) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
@@ -259,7 +280,8 @@ bool read_ends(const std::filesystem::path& file, std::vector<unsigned char>* he
 
 }  // namespace
 
-bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why) {
+bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why,
+                    DecodeSize* size) {
     std::vector<unsigned char> data;
     if (!read_file(file, &data, why)) return false;
     switch (kind_of(data)) {
@@ -268,9 +290,9 @@ bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, st
                 *why = "the file is cut short";
                 return false;
             }
-            return decode_jpeg(data, &sink, why);
+            return decode_jpeg(data, &sink, why, size);
         case Kind::Png:
-            return decode_png(data, &sink, why);
+            return decode_png(data, &sink, why, size);
         case Kind::Other:
             break;
     }
@@ -304,8 +326,8 @@ std::optional<std::string> check_picture(const std::filesystem::path& file) {
     if (!read_ends(file, &head, &tail, &why)) return why;
     const Kind kind = kind_of(head);
     auto header_fault = [&](const std::vector<unsigned char>& data) {
-        const bool ok =
-            kind == Kind::Jpeg ? decode_jpeg(data, nullptr, &why) : decode_png(data, nullptr, &why);
+        const bool ok = kind == Kind::Jpeg ? decode_jpeg(data, nullptr, &why, nullptr)
+                                           : decode_png(data, nullptr, &why, nullptr);
         return !ok;
     };
     switch (kind) {

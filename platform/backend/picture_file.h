@@ -16,11 +16,21 @@ namespace platform {
 // 32-bit pixels and the bytes from one row to the next; null when there is no room.
 using PixelSink = std::function<unsigned char*(int width, int height, bool alpha, int* pitch)>;
 
+// The size a picture is wanted at, so that a JPEG may be decoded smaller (libjpeg-turbo scales by
+// eighths while it decodes: a picture drawn at half its size or less costs a fraction of its whole
+// decoding); and told back, the picture's own size in its file.
+struct DecodeSize {
+    int at_least_width = 0, at_least_height = 0;  // 0: the whole size
+    int file_width = 0, file_height = 0;          // set by the decoder from the header
+};
+
 // Decodes the picture into the sink's rows: ARGB8888 when the file has alpha, else XRGB8888 (SDL's
 // RGB888), in the machine's byte order. False, with the reason in *why, when the file is missing,
 // is not a PNG or JPEG, is too large, or is cut short or damaged; the sink's rows may then hold
-// part of it.
-bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why);
+// part of it. With `size`, a JPEG is decoded at the smallest eighth of its size that is still at
+// least as large as asked on both sides (the sink is told the size it gets).
+bool decode_picture(const std::filesystem::path& file, const PixelSink& sink, std::string* why,
+                    DecodeSize* size = nullptr);
 
 // The picture's pixels: SDL_PIXELFORMAT_RGB888 when the file has no alpha (every JPEG), else
 // SDL_PIXELFORMAT_ARGB8888. Null, with the reason in *why, when the file is missing, is not a

@@ -101,6 +101,9 @@ void* map_block(size_t size) {
     return block;
 }
 
+// How many ShortLivedBlocks live on this thread (set aside by a LastingBlocks).
+thread_local int t_short_lived = 0;
+
 Header* header_of(void* block) {
     return reinterpret_cast<Header*>(static_cast<uint8_t*>(block) - kHeader);
 }
@@ -114,7 +117,7 @@ bool mapped(const void* block) {
 }
 
 void* allocate(size_t size) {
-    if (size >= kBig)
+    if (size >= kBig && t_short_lived == 0)
         if (void* block = map_block(size)) return block;
     return originals().allocate(size);
 }
@@ -122,7 +125,7 @@ void* allocate(size_t size) {
 void* allocate_zeroed(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     // A fresh mapping reads as zeros already.
-    if (count * size >= kBig)
+    if (count * size >= kBig && t_short_lived == 0)
         if (void* block = map_block(count * size)) return block;
     return originals().allocate_zeroed(count, size);
 }
@@ -149,6 +152,19 @@ void release(void* block) {
 }  // namespace platform::sdl_memory
 
 namespace platform {
+
+ShortLivedBlocks::ShortLivedBlocks() {
+    ++sdl_memory::t_short_lived;
+}
+ShortLivedBlocks::~ShortLivedBlocks() {
+    --sdl_memory::t_short_lived;
+}
+LastingBlocks::LastingBlocks() : saved_(sdl_memory::t_short_lived) {
+    sdl_memory::t_short_lived = 0;
+}
+LastingBlocks::~LastingBlocks() {
+    sdl_memory::t_short_lived = saved_;
+}
 
 void map_big_sdl_blocks() {
     static const bool installed = [] {

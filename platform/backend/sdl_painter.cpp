@@ -1,31 +1,26 @@
 #include "platform/backend/sdl_painter.h"
 
 #include "platform/backend/picture_file.h"
+#include "platform/backend/picture_scale.h"
+#include "platform/backend/sdl_memory.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <string_view>
 
 namespace platform {
 
 namespace {
-// A picture on a shown part of the display tree but not drawn (a button's pressed image, a hidden
-// row) keeps its texture for this many frames. Pictures of hidden screens and of nodes gone from
-// the tree are released before the next frame is drawn, and everything else not drawn in a frame
-// at its end, so a screen that is left gives its memory back before the next one takes more.
+// A mask's coverage not used for this many frames is let go; texts, gradients and layers not drawn
+// in a frame are released at its end.
 constexpr uint64_t kKeepFrames = 90;
 
-// The pictures of the tree that may be drawn without a rebuild: hidden groups (the views of
-// screens kept for later, closed panels) are skipped, hidden pictures are not.
-void collect_pictures(const Node& node, std::set<std::string_view>& out) {
-    if (const auto* image = dynamic_cast<const Image*>(&node)) out.insert(image->path());
-    auto* group = const_cast<Node&>(node).as_group();
-    if (!group || !node.visible) return;
-    for (const auto& child : group->children()) collect_pictures(*child, out);
+// A picture drawn within a pixel of its texture's size is copied at the texture's size.
+bool near(int a, int b) {
+    return std::abs(a - b) <= 1;
 }
 
 uint8_t scaled(uint8_t a, float alpha) {
@@ -63,39 +58,182 @@ bool all_opaque(const void* pixels, int w, int h, int pitch) {
 }
 }  // namespace
 
-// A picture is decoded straight into its texture, so its pixels are never held twice while it
-// loads. Opaque pictures are copied without blending, the fast path of the software renderer.
-SdlPainter::Cached SdlPainter::load_image_texture(const std::filesystem::path& file,
-                                                  std::string* why) {
+// A picture drawn at its file's size is decoded straight into its texture, so its pixels are never
+// held twice while it loads; one drawn at another size is decoded (a JPEG at the smallest eighth
+// of its size that still covers it) and scaled once into a texture of the pixels it covers. The
+// first frame's pictures come from decoded copies when they have one. Opaque pictures are copied
+// without blending, the fast path of the software renderer.
+SdlPainter::Cached SdlPainter::load_picture_texture(const std::string& path, int w, int h,
+                                                    std::string* why) {
+    LastingBlocks lasting;
+    const std::string resolved = resolve(path);
+    const std::filesystem::path file = resources_ / resolved;
     Cached c;
     void* pixels = nullptr;
     int pitch = 0;
     bool alpha = false;
+    auto make_texture = [&](int tw, int th, bool has_alpha) -> unsigned char* {
+        c.w = tw;
+        c.h = th;
+        alpha = has_alpha;
+        // ARGB even without alpha: the decoders and the filter write those pixels' top byte as
+        // 0xFF, and a texture of the frame's own format is copied row by row (three times as fast
+        // as converting XRGB on a tablet's frame).
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, tw, th);
+        if (!c.texture || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) {
+            pixels = nullptr;
+            return nullptr;
+        }
+        return static_cast<unsigned char*>(pixels);
+    };
+    auto finish = [&](bool ok) {
+        if (ok) c.opaque = !alpha || all_opaque(pixels, c.w, c.h, pitch);
+        if (pixels) SDL_UnlockTexture(c.texture);
+        if (!ok) {
+            if (c.texture) SDL_DestroyTexture(c.texture);
+            return Cached{};
+        }
+        SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        return c;
+    };
+    const bool first_frame = frame_ <= 1 && copies_.has_value();
+    if (first_frame) {
+        bool copy_alpha = false;
+        const bool ok = copies_->load(
+            file, w, h,
+            [&](int tw, int th, bool has_alpha, int* row_bytes) -> unsigned char* {
+                unsigned char* out = make_texture(tw, th, has_alpha);
+                *row_bytes = pitch;
+                return out;
+            },
+            &copy_alpha);
+        if (ok) {
+            ++picture_stats_.from_copies;
+            return finish(true);
+        }
+        if (c.texture) {
+            if (pixels) SDL_UnlockTexture(c.texture);
+            SDL_DestroyTexture(c.texture);
+            c = Cached{};
+            pixels = nullptr;
+        }
+    }
+    // Decoded straight into the texture when drawn at (about) the size decoded, else into rows of
+    // its own that are then scaled into it.
+    std::vector<uint32_t> decoded;
+    int dw = 0, dh = 0;
+    DecodeSize size{w, h};
     const bool ok = decode_picture(
         file,
-        [&](int w, int h, bool has_alpha, int* row_bytes) -> unsigned char* {
-            c.w = w;
-            c.h = h;
-            alpha = has_alpha;
-            c.texture = SDL_CreateTexture(renderer_,
-                                          alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!c.texture || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) {
-                pixels = nullptr;
-                return nullptr;
+        [&](int tw, int th, bool has_alpha, int* row_bytes) -> unsigned char* {
+            if (near(tw, w) && near(th, h)) {
+                unsigned char* out = make_texture(tw, th, has_alpha);
+                *row_bytes = pitch;
+                return out;
             }
-            *row_bytes = pitch;
-            return static_cast<unsigned char*>(pixels);
+            dw = tw;
+            dh = th;
+            alpha = has_alpha;
+            decoded.resize(static_cast<size_t>(tw) * static_cast<size_t>(th));
+            *row_bytes = tw * 4;
+            return reinterpret_cast<unsigned char*>(decoded.data());
         },
-        why);
-    if (ok) c.opaque = !alpha || all_opaque(pixels, c.w, c.h, pitch);
-    if (pixels) SDL_UnlockTexture(c.texture);
-    if (!ok) {
-        if (c.texture) SDL_DestroyTexture(c.texture);
-        return Cached{};
+        why, &size);
+    if (ok) {
+        ++picture_stats_.decoded;
+        file_sizes_[path] = FileSize{size.file_width, size.file_height};
     }
-    SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return c;
+    if (ok && !decoded.empty()) {
+        const bool has_alpha = alpha;
+        if (!make_texture(w, h, has_alpha)) return finish(false);
+        resample(ConstPixelRows{decoded.data(), dw, dh, dw},
+                 PixelRows{static_cast<uint32_t*>(pixels), w, h, pitch / 4}, has_alpha);
+        ++picture_stats_.scaled;
+    }
+    if (ok && first_frame && pixels)
+        copies_->save(file, w, h, DecodedCopies::Rows{pixels, c.w, c.h, pitch, alpha});
+    return finish(ok);
+}
+
+SdlPainter::Cached& SdlPainter::picture(const std::string& path, int w, int h) {
+    // Drawn within a pixel of its file's size, it is kept at that size.
+    int kw = w, kh = h;
+    if (auto size = file_sizes_.find(path); size != file_sizes_.end())
+        if (near(size->second.w, w) && near(size->second.h, h)) {
+            kw = size->second.w;
+            kh = size->second.h;
+        }
+    LastDrawn& last = last_drawn_[path];
+    const bool moving = last.frame + 1 == frame_ && (last.w != w || last.h != h);
+    last = LastDrawn{w, h, frame_};
+    auto key = std::make_tuple(path, kw, kh);
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) {
+        it->second.used = frame_;
+        return it->second;
+    }
+    if (moving) {
+        // In motion: the copy drawn most recently stands in, stretched.
+        Cached* best = nullptr;
+        for (auto at = pictures_.lower_bound(std::make_tuple(path, INT_MIN, INT_MIN));
+             at != pictures_.end() && std::get<0>(at->first) == path; ++at)
+            if (at->second.texture && (!best || at->second.used > best->used)) best = &at->second;
+        if (best) {
+            best->used = frame_;
+            return *best;
+        }
+    }
+    // Room is made first, so the pixels held never run past the budget by the new picture's.
+    keep_within_budget(static_cast<size_t>(kw) * static_cast<size_t>(kh) * 4);
+    std::string why;
+    Cached c = load_picture_texture(path, w, h, &why);
+    if (!c.texture && on_broken_picture) on_broken_picture(resolve(path), why);
+    // The file's size is known now: the key follows it.
+    if (auto size = file_sizes_.find(path); size != file_sizes_.end())
+        if (near(size->second.w, w) && near(size->second.h, h))
+            key = std::make_tuple(path, size->second.w, size->second.h);
+    c.used = frame_;
+    picture_bytes_ += static_cast<size_t>(c.w) * static_cast<size_t>(c.h) * 4;
+    auto [at, inserted] = pictures_.emplace(key, c);
+    if (!inserted) {
+        // Found under the key it has now after all: the one made twice goes.
+        picture_bytes_ -= static_cast<size_t>(c.w) * static_cast<size_t>(c.h) * 4;
+        if (c.texture) SDL_DestroyTexture(c.texture);
+        at->second.used = frame_;
+    }
+    keep_within_budget();
+    return at->second;
+}
+
+void SdlPainter::keep_within_budget(size_t coming) {
+    while (picture_bytes_ + coming > picture_budget_) {
+        auto oldest = pictures_.end();
+        for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+            if (it->second.used != frame_ &&
+                (oldest == pictures_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == pictures_.end()) return;  // all of it is this frame's
+        picture_bytes_ -=
+            static_cast<size_t>(oldest->second.w) * static_cast<size_t>(oldest->second.h) * 4;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        pictures_.erase(oldest);
+        ++picture_stats_.dropped;
+    }
+}
+
+size_t SdlPainter::default_picture_budget(int pixel_width, int pixel_height) {
+    constexpr double kPhone = 640.0 * 1136.0;
+    const double pixels = std::max(0, pixel_width) * static_cast<double>(std::max(0, pixel_height));
+    return std::max(kPictureBudget,
+                    static_cast<size_t>(static_cast<double>(kPictureBudget) * pixels / kPhone));
+}
+
+SdlPainter::PictureStats SdlPainter::picture_stats() const {
+    PictureStats s = picture_stats_;
+    s.bytes = picture_bytes_;
+    s.kept = pictures_.size();
+    return s;
 }
 
 namespace {
@@ -116,21 +254,49 @@ void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
     SDL_SetTextureAlphaMod(c.texture, scaled(255, alpha));
     // Whole pixels: a copy at the texture's own size then takes the unscaled path.
     SDL_Rect d = whole_pixels(dst);
-    if (std::abs(d.w - c.w) <= 1 && std::abs(d.h - c.h) <= 1) {
+    if (near(d.w, c.w) && near(d.h, c.h)) {
         d.w = c.w;
         d.h = c.h;
+        SDL_RenderCopy(renderer_, c.texture, nullptr, &d);
+        return;
     }
-    if (d.w > 0 && d.h > 0) SDL_RenderCopy(renderer_, c.texture, nullptr, &d);
+    if (d.w > 0 && d.h > 0) stretch(c, d);
+}
+
+void SdlPainter::stretch(const Cached& c, const SDL_Rect& d) {
+    int tw = metrics_.pixel_width, th = metrics_.pixel_height;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+    const SDL_Rect bounds{0, 0, tw, th};
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&d, &bounds, &inside)) return;
+    if (inside.w == d.w && inside.h == d.h) {
+        SDL_RenderCopy(renderer_, c.texture, nullptr, &d);
+        return;
+    }
+    // The part of the texture that lands inside, to the nearest texture pixel.
+    const double kx = static_cast<double>(c.w) / d.w, ky = static_cast<double>(c.h) / d.h;
+    const int sx = static_cast<int>(std::floor((inside.x - d.x) * kx));
+    const int sy = static_cast<int>(std::floor((inside.y - d.y) * ky));
+    const int sr = static_cast<int>(std::ceil((inside.x + inside.w - d.x) * kx));
+    const int sb = static_cast<int>(std::ceil((inside.y + inside.h - d.y) * ky));
+    const SDL_Rect src{sx, sy, std::max(1, std::min(sr, c.w) - sx),
+                       std::max(1, std::min(sb, c.h) - sy)};
+    SDL_RenderCopy(renderer_, c.texture, &src, &inside);
 }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, const DisplayMetrics& metrics,
                        std::filesystem::path resources, Fonts& fonts)
-    : renderer_(renderer), metrics_(metrics), resources_(std::move(resources)), fonts_(fonts) {
+    : renderer_(renderer),
+      metrics_(metrics),
+      resources_(std::move(resources)),
+      fonts_(fonts),
+      picture_budget_(default_picture_budget(metrics.pixel_width, metrics.pixel_height)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SdlPainter::~SdlPainter() {
-    for (auto& [k, c] : images_)
+    for (auto& [k, c] : pictures_)
         if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : texts_)
         if (c.texture) SDL_DestroyTexture(c.texture);
@@ -150,7 +316,8 @@ SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
 }
 
 void SdlPainter::frame(const Node& root) {
-    release_pictures(root);
+    // What SDL takes for itself while drawing is given back within the frame.
+    ShortLivedBlocks short_lived;
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
@@ -177,19 +344,6 @@ void SdlPainter::frame(const Node& root) {
     sweep();
 }
 
-void SdlPainter::release_pictures(const Node& root) {
-    std::set<std::string_view> named;
-    collect_pictures(root, named);
-    for (auto it = images_.begin(); it != images_.end();) {
-        if (frame_ - it->second.used > kKeepFrames || !named.count(it->first)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = images_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void SdlPainter::sweep() {
     auto drop_old = [this](auto& cache) {
         for (auto it = cache.begin(); it != cache.end();) {
@@ -203,6 +357,10 @@ void SdlPainter::sweep() {
     };
     drop_old(texts_);
     drop_old(gradients_);
+    // A picture that could not be read is tried again when it is drawn after a frame without it.
+    for (auto it = pictures_.begin(); it != pictures_.end();)
+        it = !it->second.texture && it->second.used != frame_ ? pictures_.erase(it) : std::next(it);
+    keep_within_budget();
     drop_old(layers_);
     drop_old(results_);
     for (auto it = coverages_.begin(); it != coverages_.end();)
@@ -290,24 +448,17 @@ std::optional<std::string> SdlPainter::picture_fault(const std::string& path) {
 }
 
 void SdlPainter::image(const std::string& path, const Rect& r, float alpha) {
-    auto it = images_.find(path);
-    if (it == images_.end()) {
-        Cached c;
-        const std::string file = resolve(path);
-        std::string why;
-        c = load_image_texture(resources_ / file, &why);
-        if (!c.texture && on_broken_picture) on_broken_picture(file, why);
-        it = images_.emplace(path, c).first;
-    }
-    SDL_FRect dst = to_pixels(r);
-    if (!it->second.texture) {
-        it->second.used = frame_;
+    const SDL_FRect dst = to_pixels(r);
+    const SDL_Rect d = whole_pixels(dst);
+    Cached& c = picture(path, std::max(1, d.w), std::max(1, d.h));
+    if (!c.texture) {
+        c.used = frame_;
         // A missing image shows as a grey box, so the gap is plain to see.
         SDL_SetRenderDrawColor(renderer_, 128, 128, 128, scaled(255, alpha));
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    blit(it->second, dst, alpha);
+    blit(c, dst, alpha);
 }
 
 void SdlPainter::text_line(const std::string& line, const TextStyle& style, const Rect& r,
@@ -385,6 +536,7 @@ void SdlPainter::canvas(uint64_t key, uint64_t version, const Rect& r,
         c.texture = nullptr;
     }
     if (!c.texture) {
+        LastingBlocks lasting;  // painted again only when its version changes
         c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, w, h);
         c.w = w;
@@ -644,6 +796,7 @@ void SdlPainter::begin_mask_pass(MaskLayer& m) {
         Cached c;
         c.w = pass.rect.w;
         c.h = pass.rect.h;
+        LastingBlocks lasting;  // kept from frame to frame
         c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                       c.w, c.h);
         it = layers_.emplace(key, c).first;
@@ -679,46 +832,81 @@ void SdlPainter::end_mask_pass(MaskLayer& m) {
             Cached c;
             c.w = w;
             c.h = h;
+            LastingBlocks lasting;  // kept from frame to frame
             c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, w, h);
             if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             it = results_.emplace(key, c).first;
         }
         it->second.used = frame_;
+        mask_runs_.clear();
         if (read && it->second.texture) {
             const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode).values;
             const int dx = rect.x - m.full.x, dy = rect.y - m.full.y;
+            // The rows that show anything, in runs, each with the columns it spans: only those
+            // are handed to the texture and blended (a wheel's strip is mostly clear between
+            // its lines and beside its columns).
+            SDL_Rect run{0, 0, 0, 0};
+            auto end_run = [&] {
+                if (run.h > 0) mask_runs_.push_back(run);
+                run = SDL_Rect{0, 0, 0, 0};
+            };
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row = cover.data() +
                                      static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
                                      static_cast<size_t>(dx);
                 uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                int first = w, last = -1;
                 for (int x = 0; x < w; ++x) {
                     const uint32_t p = out[x];
+                    if (p == 0) continue;  // nothing was drawn there: it stays clear
                     const uint32_t a = p >> 24;
                     const uint32_t shows = row[x];
                     // An opaque pixel keeps its colour: only its alpha becomes the mask's (and
                     // under full cover it stays as it is).
                     if (a == 255) {
                         if (shows != 255) out[x] = (shows << 24) | (p & 0xFFFFFF);
-                        continue;
+                    } else {
+                        const uint32_t let = (a * shows + 127) / 255;
+                        if (let == 0) {
+                            out[x] = 0;
+                            continue;
+                        }
+                        // The layer began transparent black, so what was blended into it carries
+                        // its alpha in its colour: take it out again before it is blended once
+                        // more.
+                        auto straight = [a](uint32_t c) {
+                            return std::min<uint32_t>(255, c * 255 / a);
+                        };
+                        out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
+                                 (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
                     }
-                    const uint32_t let = (a * shows + 127) / 255;
-                    if (let == 0) {
-                        out[x] = 0;
-                        continue;
-                    }
-                    // The layer began transparent black, so what was blended into it carries
-                    // its alpha in its colour: take it out again before it is blended once more.
-                    auto straight = [a](uint32_t c) {
-                        return std::min<uint32_t>(255, c * 255 / a);
-                    };
-                    out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
-                             (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+                    if ((out[x] >> 24) == 0) continue;
+                    first = std::min(first, x);
+                    last = x;
+                }
+                if (last < 0) {
+                    end_run();
+                    continue;
+                }
+                if (run.h == 0) {
+                    run = SDL_Rect{first, y, last + 1 - first, 1};
+                } else {
+                    const int left = std::min(run.x, first);
+                    const int right = std::max(run.x + run.w, last + 1);
+                    run = SDL_Rect{left, run.y, right - left, run.h + 1};
                 }
             }
-            if (SDL_UpdateTexture(it->second.texture, nullptr, pixels.data(), w * 4) == 0)
-                result = &it->second;
+            end_run();
+            bool updated = true;
+            for (const SDL_Rect& r : mask_runs_)
+                updated = updated &&
+                          SDL_UpdateTexture(it->second.texture, &r,
+                                            pixels.data() +
+                                                static_cast<size_t>(r.y) * static_cast<size_t>(w) +
+                                                static_cast<size_t>(r.x),
+                                            w * 4) == 0;
+            if (updated) result = &it->second;
         }
         SDL_SetRenderTarget(renderer_, m.target);
         m.layer = nullptr;
@@ -727,7 +915,11 @@ void SdlPainter::end_mask_pass(MaskLayer& m) {
     offset_y_ = m.offset_y;
     clips_ = m.clips;
     apply_clip();
-    if (result) SDL_RenderCopy(renderer_, result->texture, nullptr, &rect);
+    if (result)
+        for (const SDL_Rect& r : mask_runs_) {
+            const SDL_Rect to{rect.x + r.x, rect.y + r.y, r.w, r.h};
+            SDL_RenderCopy(renderer_, result->texture, &r, &to);
+        }
 }
 
 bool SdlPainter::next_mask_pass() {

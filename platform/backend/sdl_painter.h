@@ -1,7 +1,7 @@
 // Draws the display tree with an SDL renderer (a window's or a software one): content units are
 // mapped to device pixels by the display metrics, images take the variant for the display's scale,
-// and the letterbox bars are painted last. Textures of images and texts are cached while in use
-// (see sweep).
+// and the letterbox bars are painted last. Pictures are kept at the device pixels they are drawn at
+// (see image); texts and the rest are cached while in use (see sweep).
 // Masked groups are drawn through a layer (see push_mask).
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/backend/decoded_copies.h"
 #include "platform/backend/fonts.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/node.h"
@@ -32,6 +33,12 @@ class SdlPainter final : public Painter {
     void frame(const Node& root);
 
     void gradient(const Rect& r, Color top, Color bottom, float alpha) override;
+    // A picture is drawn from a texture at the device pixels it covers: its own pixels when it is
+    // drawn at its size (within a pixel), else a copy scaled once with a filter
+    // (picture_scale.h) and kept. Kept pictures, decoded and scaled, stay while their pixels fit
+    // in the budget; past it the least recently drawn go first, never one the frame being drawn
+    // uses. A picture whose size changes from frame to frame (a view zooming in) is stretched
+    // from the copy it has until it rests, so no copy is made for every size it passes through.
     void image(const std::string& path, const Rect& r, float alpha) override;
     void text_line(const std::string& line, const TextStyle& style, const Rect& r,
                    float alpha) override;
@@ -59,6 +66,28 @@ class SdlPainter final : public Painter {
     // Told the file and the reason when a picture cannot be loaded; it is drawn as a grey box.
     std::function<void(const std::string& file, const std::string& why)> on_broken_picture;
 
+    // The bytes of pixels the kept pictures may hold unless told: 10 MB on a screen of up to an
+    // iPhone 5's pixels (the two or three screens a user moves between, within the 48 MB the whole
+    // app may take there), in proportion to the pixels of a larger one (43 MB on a 1536 × 2048
+    // tablet, whose pictures are four times as large).
+    static constexpr size_t kPictureBudget = size_t{10} << 20;
+    static size_t default_picture_budget(int pixel_width, int pixel_height);
+    void set_picture_budget(size_t bytes) { picture_budget_ = bytes; }
+    // The first frame's pictures are read from decoded copies in this folder, and copies made
+    // there of those that had none (decoded_copies.h).
+    void keep_decoded_copies(const std::filesystem::path& folder) { copies_.emplace(folder); }
+
+    // What became of pictures so far, for tests and measurements.
+    struct PictureStats {
+        uint64_t decoded = 0;      // files decoded
+        uint64_t scaled = 0;       // copies made at another size than the file's
+        uint64_t from_copies = 0;  // read from decoded copies
+        uint64_t dropped = 0;      // let go to stay within the budget
+        size_t bytes = 0;          // the pixels kept now
+        size_t kept = 0;           // the textures kept now
+    };
+    PictureStats picture_stats() const;
+
   private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -68,12 +97,19 @@ class SdlPainter final : public Painter {
         int above = 0, below = 0;  // a text's rows of ink over and under its line's box
         int line_w = 0;            // a text's whole width, of which the ink holds the first w
     };
-    // The picture's texture; none (with the reason in *why) when it cannot be read.
-    Cached load_image_texture(const std::filesystem::path& file, std::string* why);
+    // The picture's texture for w × h device pixels: its file's size when that is within a pixel
+    // of it, else scaled to it; none (with the reason in *why) when it cannot be read.
+    Cached load_picture_texture(const std::string& path, int w, int h, std::string* why);
+    // The kept texture to draw the picture from at w × h pixels, made when there is none.
+    Cached& picture(const std::string& path, int w, int h);
+    // Lets the least recently drawn pictures go until the kept ones, and `coming` bytes more, fit
+    // in the budget (those of the current frame stay).
+    void keep_within_budget(size_t coming = 0);
     void blit(Cached& c, const SDL_FRect& dst, float alpha);
+    // A texture copied to a rectangle of another size: only the part inside the target is asked
+    // of SDL, which would otherwise stretch the whole into a temporary surface first.
+    void stretch(const Cached& c, const SDL_Rect& d);
     SDL_FRect to_pixels(const Rect& r) const;
-    // Before a frame: the textures of pictures the tree no longer shows.
-    void release_pictures(const Node& root);
     // After a frame: what it did not draw.
     void sweep();
     void apply_clip();
@@ -117,7 +153,21 @@ class SdlPainter final : public Painter {
     Fonts& fonts_;
     uint64_t frame_ = 0;
     std::map<std::string, std::string> resolved_;
-    std::map<std::string, Cached> images_;
+    // Kept pictures by path and the size they are drawn at (the file's own when within a pixel).
+    std::map<std::tuple<std::string, int, int>, Cached> pictures_;
+    struct FileSize {
+        int w = 0, h = 0;
+    };
+    std::map<std::string, FileSize> file_sizes_;  // by path, once a picture was decoded
+    struct LastDrawn {
+        int w = 0, h = 0;
+        uint64_t frame = 0;
+    };
+    std::map<std::string, LastDrawn> last_drawn_;  // by path: where its motion is judged
+    size_t picture_budget_;
+    size_t picture_bytes_ = 0;
+    PictureStats picture_stats_;
+    std::optional<DecodedCopies> copies_;
     std::map<std::tuple<std::string, int, int, uint32_t>, Cached> texts_;
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> gradients_;
     struct Canvas : Cached {
@@ -131,8 +181,10 @@ class SdlPainter final : public Painter {
     // Layers and the masked results, by size and nesting depth.
     std::map<std::tuple<int, int, size_t>, Cached> layers_, results_;
     std::map<std::tuple<std::string, int, int, int>, Coverage> coverages_;
-    // The pixels of the layer being masked, kept from frame to frame.
+    // The pixels of the layer being masked, kept from frame to frame, and the runs of its rows
+    // that show anything.
     std::vector<uint32_t> mask_pixels_;
+    std::vector<SDL_Rect> mask_runs_;
 };
 
 }  // namespace platform

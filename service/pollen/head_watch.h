@@ -5,12 +5,16 @@
 // A connection past it is shut down (shutdown(2): the library then reads the end of the stream
 // and closes the connection itself). While more connections are open than the service keeps
 // room for, the ones whose head has waited longest are shut down too, so that a new client
-// always finds a place.
+// always finds a place. The connections are kept in shards of their own lock, so the threads that
+// answer requests seldom wait for one another.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -40,11 +44,17 @@ class HeadWatch {
     void start(Clock::duration every);
     void stop();
 
+    // A connection's place in the watch: told of its heads and replies without a lock (the server
+    // keeps it with the connection), valid until closed().
+    class Slot;
+
     // A connection (any pointer naming it) on socket fd, awaiting its first head from now.
-    void opened(const void* connection, int fd, Clock::time_point now);
+    Slot* opened(const void* connection, int fd, Clock::time_point now);
     void head_arrived(const void* connection);
+    void head_arrived(Slot* slot);
     // Its reply is done; the next request's head is awaited from now.
     void reply_done(const void* connection, Clock::time_point now);
+    void reply_done(Slot* slot, Clock::time_point now);
     // Shut down now, whatever it awaits.
     void shut(const void* connection);
     // Gone: its socket may be closed and its number reused once this returns.
@@ -54,22 +64,34 @@ class HeadWatch {
     std::size_t sweep(Clock::time_point now);
 
   private:
-    struct Entry {
-        int fd;
-        Clock::time_point awaiting_since;
-        bool awaiting_head;
-        bool shut;
+    Slot* find(const void* connection);
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<const void*, std::unique_ptr<Slot>> entries;
     };
-    void shut_locked(Entry& entry);
-    bool crowded_locked() const;
+    Shard& shard_of(const void* connection);
+    void shut_locked(Slot& entry);
+    bool crowded() const;
 
     Limits limits_;
-    std::mutex mutex_;
-    std::unordered_map<const void*, Entry> entries_;
-    std::size_t shut_count_ = 0;  // entries shut down and not yet closed
+    std::array<Shard, 16> shards_;
+    std::atomic<std::size_t> open_{0};        // entries in all the shards
+    std::atomic<std::size_t> shut_count_{0};  // entries shut down and not yet closed
+    std::mutex mutex_;                        // the sweeper's sleep and its stop
     std::condition_variable wake_;
     bool stopping_ = false;
     std::thread sweeper_;
+};
+
+class HeadWatch::Slot {
+  public:
+    Slot(int socket, Clock::time_point now)
+        : fd(socket), awaiting_since(now.time_since_epoch().count()) {}
+    const int fd;
+    // Written by the connection's thread, read by the sweeper.
+    std::atomic<Clock::rep> awaiting_since;
+    std::atomic<bool> awaiting_head{true};
+    bool shut = false;  // under its shard's lock
 };
 
 }  // namespace pollini

@@ -8,18 +8,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
+#include "service/pollen/local_day.h"
 #include "service/pollen/open_files.h"
+#include "service/pollen/reply_cache.h"
 #include "service/pollen/request_handler.h"
 #include "service/pollen/request_start.h"
+#include "service/pollen/usable_cores.h"
 
 namespace pollini {
 
@@ -49,17 +50,50 @@ constexpr std::size_t kMostReadAway = std::size_t{64} * 1024;
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-// One write(2) per line, so lines from different threads never interleave.
-void write_line(const std::string& line) {
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed output loses the log, never the reply
-        data += n;
-        left -= static_cast<std::size_t>(n);
+// A reply as the library sends it, made once: its body stays in the cache as long as the response.
+void* prepare_response(const Reply& reply) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_PERSISTENT);
+    if (!response) return nullptr;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kJsonType);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
+    return response;
+}
+
+void release_response(void* response) {
+    MHD_destroy_response(static_cast<MHD_Response*>(response));
+}
+
+// Each of the library's threads keeps its replies and its local day: nothing shared, no lock.
+struct ThreadReplies {
+    const HttpServer::Shared* owner = nullptr;
+    std::unique_ptr<ReplyCache> cache;
+    LocalDay day;
+};
+
+ThreadReplies& thread_replies(HttpServer::Shared& shared) {
+    thread_local ThreadReplies mine;
+    if (mine.owner != &shared) {
+        mine.cache = std::make_unique<ReplyCache>(shared.keys, prepare_response, release_response);
+        mine.owner = &shared;
+        mine.day = LocalDay{};
     }
+    return mine;
+}
+
+// What the service keeps with each connection: its place in the head watch and its client's
+// address, both found once when it opens.
+struct ConnectionContext {
+    HeadWatch::Slot* watched = nullptr;
+    char client[INET_ADDRSTRLEN] = "-";
+};
+
+ConnectionContext* context_of(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionContext*>(info->socket_context) : nullptr;
 }
 
 std::optional<std::string_view> argument(MHD_Connection* connection, const char* name) {
@@ -68,14 +102,12 @@ std::optional<std::string_view> argument(MHD_Connection* connection, const char*
     return std::string_view(value);
 }
 
-std::string client_of(MHD_Connection* connection) {
+void client_of(MHD_Connection* connection, char (&text)[INET_ADDRSTRLEN]) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return "-";
-    char text[INET_ADDRSTRLEN] = "-";
+    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return;
     const auto* in = reinterpret_cast<const sockaddr_in*>(info->client_addr);
-    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    return text;
+    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) std::strcpy(text, "-");
 }
 
 // The library's own messages, on standard error; a key that one of them quotes is masked.
@@ -102,13 +134,18 @@ bool declares_body(MHD_Connection* connection) {
     return coding != nullptr || (length != nullptr && std::string_view(length) != "0");
 }
 
-void log_request(MHD_Connection* connection, const Request& request, const Reply& reply,
-                 std::chrono::steady_clock::time_point started) {
+void log_request(HttpServer::Shared& shared, MHD_Connection* connection, const Request& request,
+                 const Reply& reply, std::chrono::steady_clock::time_point started) {
     auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    std::string client = client_of(connection);
-    write_line(access_line({std::chrono::system_clock::now(), client, &request, reply.status,
-                            reply.body.size(), took}));
+    const ConnectionContext* context = context_of(connection);
+    const std::string_view client = context ? std::string_view(context->client) : "-";
+    // A buffer of the thread's own, reused from line to line.
+    thread_local std::string line;
+    line.clear();
+    append_access_line(line, {std::chrono::system_clock::now(), client, &request, reply.status,
+                              reply.body.size(), took});
+    shared.log.add(line);
 }
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -121,7 +158,10 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     static int announced;
     auto& shared = *static_cast<HttpServer::Shared*>(cls);
     bool first_call = *request_state == nullptr;
-    if (first_call) shared.heads.head_arrived(connection);
+    if (first_call) {
+        ConnectionContext* context = context_of(connection);
+        if (context && context->watched) shared.heads.head_arrived(context->watched);
+    }
 
     Request request;
     request.method = method;
@@ -135,26 +175,23 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     request.loc = argument(connection, "loc");
     request.key = argument(connection, "key");
     request.t = argument(connection, "t");
-    Reply reply = answer(request, shared.keys, shared.today ? *shared.today : local_today());
-
-    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(),
-                                                             MHD_RESPMEM_MUST_COPY);
+    ThreadReplies& replies = thread_replies(shared);
+    const Date today =
+        shared.today ? *shared.today : replies.day.at(std::chrono::system_clock::now());
+    const ReplyCache::Entry entry = replies.cache->reply(request, today);
+    auto* response = static_cast<MHD_Response*>(entry.prepared);
     if (!response) return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kJsonType);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
-    }
-    MHD_Result queued = MHD_queue_response(connection, reply.status, response);
-    MHD_destroy_response(response);
-    log_request(connection, request, reply, started);
+    MHD_Result queued = MHD_queue_response(connection, entry.reply->status, response);
+    log_request(shared, connection, request, *entry.reply, started);
     return queued;
 }
 
 void on_request_done(void* cls, MHD_Connection* connection, void** /*request_state*/,
                      MHD_RequestTerminationCode /*why*/) {
-    static_cast<HttpServer::Shared*>(cls)->heads.reply_done(connection,
-                                                            std::chrono::steady_clock::now());
+    ConnectionContext* context = context_of(connection);
+    if (context && context->watched)
+        static_cast<HttpServer::Shared*>(cls)->heads.reply_done(context->watched,
+                                                                std::chrono::steady_clock::now());
 }
 
 // Bytes that cannot begin a request get the service's refusal straight on the socket (the
@@ -180,21 +217,26 @@ void refuse_garbage(MHD_Connection* connection, int fd, std::string_view start,
     // The socket's buffer is empty: a refusal this short goes in one call or not at all.
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     shared.heads.shut(connection);
-    log_request(connection, request, reply, started);
+    log_request(shared, connection, request, reply, started);
 }
 
-void on_connection(void* cls, MHD_Connection* connection, void** /*socket_context*/,
+void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
                    MHD_ConnectionNotificationCode event) {
     auto& shared = *static_cast<HttpServer::Shared*>(cls);
     if (event == MHD_CONNECTION_NOTIFY_CLOSED) {
         shared.heads.closed(connection);
+        delete static_cast<ConnectionContext*>(*socket_context);
+        *socket_context = nullptr;
         return;
     }
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (!info) return;
     int fd = info->connect_fd;
-    shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
+    auto* context = new ConnectionContext;
+    *socket_context = context;
+    client_of(connection, context->client);
+    context->watched = shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
 
     char start[kStartJudged];
     ssize_t n = ::recv(fd, start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
@@ -208,12 +250,13 @@ void on_connection(void* cls, MHD_Connection* connection, void** /*socket_contex
 }  // namespace
 
 std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* error) {
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    unsigned threads = pool_threads();
     unsigned connections = connection_limit(raise_open_file_limit(threads), threads);
     HeadWatch::Limits limits{kHeadDeadline, crowded_above(connections), kEvictableAfter};
 
     HttpServer server;
-    server.shared_ = std::make_unique<Shared>(std::move(options.keys), options.today, limits);
+    server.shared_ =
+        std::make_unique<Shared>(std::move(options.keys), options.today, limits, STDOUT_FILENO);
 
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
@@ -258,7 +301,11 @@ HttpServer::~HttpServer() {
 void HttpServer::stop() {
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
-    if (shared_) shared_->heads.stop();
+    if (shared_) {
+        shared_->heads.stop();
+        // Every request is answered by now: all their lines are written before stop returns.
+        shared_->log.close();
+    }
 }
 
 }  // namespace pollini

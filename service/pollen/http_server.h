@@ -1,8 +1,10 @@
 // The pollen service's HTTP side on libmicrohttpd: listens on 127.0.0.1 only, answers on a pool
-// of threads (each request is a short computation with no shared state but the read-only keys),
-// writes one access line per request to standard output. Outside the library it judges the first
-// bytes of each connection (garbage is refused with 400 and closed), gives each request head a
-// deadline of its own and keeps its connections below the open-file limit with room for new ones.
+// of threads, each with its own cache of prepared replies (reply_cache.h: the library queues a
+// kept response as it is, so a request costs no report, no JSON and no copy), and logs one access
+// line per request to standard output, written in batches off the request path (access_log.h).
+// Outside the library it judges the first bytes of each connection (garbage is refused with 400 and
+// closed), gives each request head a deadline of its own and keeps its connections below the
+// open-file limit with room for new ones.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "service/pollen/accepted_keys.h"
+#include "service/pollen/access_log.h"
 #include "service/pollen/civil_date.h"
 #include "service/pollen/head_watch.h"
 
@@ -40,11 +43,13 @@ class HttpServer {
 
     // What a request handler reads; lives as long as the daemon.
     struct Shared {
-        Shared(AcceptedKeys accepted, std::optional<Date> fixed_today, HeadWatch::Limits limits)
-            : keys(std::move(accepted)), today(fixed_today), heads(limits) {}
+        Shared(AcceptedKeys accepted, std::optional<Date> fixed_today, HeadWatch::Limits limits,
+               int log_fd)
+            : keys(std::move(accepted)), today(fixed_today), heads(limits), log(log_fd) {}
         AcceptedKeys keys;
         std::optional<Date> today;
         HeadWatch heads;
+        AccessLog log;
     };
 
   private:

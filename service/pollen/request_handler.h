@@ -34,6 +34,29 @@ struct Reply {
 
 Reply answer(const Request& request, const AcceptedKeys& keys, Date today);
 
+// Every way a request is refused, each with its status and text.
+enum class Refusal {
+    malformed,         // 400: a method that is no HTTP token, garbage where a request begins
+    no_such_resource,  // 404: another path
+    method,            // 405: another method than GET
+    body,              // 400: a GET that carries a body
+    missing_key,       // 403
+    key_not_accepted,  // 403
+    report_type,       // 400: another t than wpt,r
+    missing_region,    // 400
+    unknown_region,    // 404
+    count
+};
+Reply refusal_reply(Refusal refusal);
+
+// What decides a request's answer, apart from the date: the region whose report it gets, or why
+// it is refused.
+struct Decision {
+    std::optional<std::size_t> region;
+    Refusal refusal = Refusal::malformed;  // when there is no region
+};
+Decision decide(const Request& request, const AcceptedKeys& keys);
+
 // The answer to bytes that cannot begin a request.
 Reply garbage_refusal();
 
@@ -49,5 +72,7 @@ struct AccessRecord {
 // One line, newline included: time (UTC), client, method, path, loc and t (quoted, control and
 // non-ASCII bytes escaped, long texts cut), status, body bytes, time taken.
 std::string access_line(const AccessRecord& record);
+// The same line added to `out` (a buffer kept from line to line costs no allocation).
+void append_access_line(std::string& out, const AccessRecord& record);
 
 }  // namespace pollini

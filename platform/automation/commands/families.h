@@ -16,7 +16,8 @@ void add_alert_commands(Driver& d);
 // expect-pending, expect-notification, notifications, deliver-next, set-badge, expect-badge,
 // push, try deliver-next
 void add_notification_commands(Driver& d);
-// expect-state, set-state, sql, expect-sql, shot, dump, reset-frame-times
+// expect-state, set-state, sql, expect-sql, shot, dump, reset-frame-times,
+// frame-times
 void add_state_commands(Driver& d);
 // location, location-error, geocode-error
 void add_position_commands(Driver& d);

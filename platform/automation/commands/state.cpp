@@ -128,6 +128,14 @@ void add_state_commands(Driver& d) {
         host.reset_frame_times();
         return {};
     });
+    d.add_command("frame-times", 0, [&host](const ScriptLine&) -> Result {
+        // Measured with --stats only; in the order drawn, so the first after a step is told apart.
+        const auto& times = host.stats().frame_us;
+        std::cout << "frame-times count=" << times.size() << " us=";
+        for (size_t i = 0; i < times.size(); ++i) std::cout << (i ? "," : "") << times[i];
+        std::cout << std::endl;
+        return {};
+    });
 }
 
 }  // namespace platform
