@@ -26,6 +26,8 @@ cmake --build build-clang --parallel "$jobs"
 # run after the tests builds nothing anew.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=ON > /dev/null
 cmake --build build --parallel "$jobs"
+# The benchmarks are left out of the default build; building them here keeps them building.
+cmake --build build --parallel "$jobs" --target benches
 
 # A sanitizer's finding ends the run with a status of its own (66, or an abort), never with the 1
 # of a failed expectation; the scenario runner also fails on any report it reads.
