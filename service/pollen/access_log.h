@@ -25,8 +25,8 @@ namespace pollini {
 
 class AccessLog {
   public:
-    static constexpr std::size_t kEager = 256 * 1024;
-    static constexpr std::size_t kMostHeld = 8 * 1024 * 1024;
+    static constexpr std::size_t kEager = std::size_t{256} * 1024;
+    static constexpr std::size_t kMostHeld = std::size_t{8} * 1024 * 1024;
 
     explicit AccessLog(int fd, std::chrono::milliseconds every = std::chrono::seconds(1));
     ~AccessLog() { close(); }

@@ -242,7 +242,7 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     ssize_t n = ::recv(fd, start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
     if (n <= 0) return;
     std::string_view bytes(start, static_cast<std::size_t>(n));
-    if (judge_request_start(bytes) == RequestStart::garbage) {
+    if (judge_request_start(bytes) == RequestStart::Garbage) {
         refuse_garbage(connection, fd, bytes, shared);
     }
 }

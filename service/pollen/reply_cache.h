@@ -53,7 +53,7 @@ class ReplyCache {
     const AcceptedKeys& keys_;
     Prepare prepare_;
     Release release_;
-    std::array<Prepared, static_cast<std::size_t>(Refusal::count)> refusals_;
+    std::array<Prepared, static_cast<std::size_t>(Refusal::Count)> refusals_;
     std::optional<Date> reports_date_;
     std::array<std::optional<Prepared>, kRegionCount> reports_;
     std::size_t reports_made_ = 0;

@@ -53,39 +53,39 @@ void append_optional_field(std::string& out, std::string_view name,
 
 Decision decide(const Request& request, const AcceptedKeys& keys) {
     auto refused = [](Refusal why) { return Decision{std::nullopt, why}; };
-    if (!is_token(request.method)) return refused(Refusal::malformed);
-    if (request.path != kServicePath) return refused(Refusal::no_such_resource);
-    if (request.method != "GET") return refused(Refusal::method);
-    if (request.has_body) return refused(Refusal::body);
-    if (!request.key || request.key->empty()) return refused(Refusal::missing_key);
-    if (!keys.accepts(*request.key)) return refused(Refusal::key_not_accepted);
-    if (request.t != kReportType) return refused(Refusal::report_type);
-    if (!request.loc) return refused(Refusal::missing_region);
+    if (!is_token(request.method)) return refused(Refusal::Malformed);
+    if (request.path != kServicePath) return refused(Refusal::NoSuchResource);
+    if (request.method != "GET") return refused(Refusal::Method);
+    if (request.has_body) return refused(Refusal::Body);
+    if (!request.key || request.key->empty()) return refused(Refusal::MissingKey);
+    if (!keys.accepts(*request.key)) return refused(Refusal::KeyNotAccepted);
+    if (request.t != kReportType) return refused(Refusal::ReportType);
+    if (!request.loc) return refused(Refusal::MissingRegion);
     auto region = region_index(*request.loc);
-    if (!region) return refused(Refusal::unknown_region);
-    return Decision{region, Refusal::malformed};
+    if (!region) return refused(Refusal::UnknownRegion);
+    return Decision{region, Refusal::Malformed};
 }
 
 Reply refusal_reply(Refusal why) {
     switch (why) {
-        case Refusal::malformed:
-        case Refusal::count:
+        case Refusal::Malformed:
+        case Refusal::Count:
             break;
-        case Refusal::no_such_resource:
+        case Refusal::NoSuchResource:
             return refusal(404, "no such resource");
-        case Refusal::method:
+        case Refusal::Method:
             return refusal(405, "only GET is served");
-        case Refusal::body:
+        case Refusal::Body:
             return refusal(400, "a GET carries no body");
-        case Refusal::missing_key:
+        case Refusal::MissingKey:
             return refusal(403, "missing service key");
-        case Refusal::key_not_accepted:
+        case Refusal::KeyNotAccepted:
             return refusal(403, "service key not accepted");
-        case Refusal::report_type:
+        case Refusal::ReportType:
             return refusal(400, "unsupported report type");
-        case Refusal::missing_region:
+        case Refusal::MissingRegion:
             return refusal(400, "missing region code");
-        case Refusal::unknown_region:
+        case Refusal::UnknownRegion:
             return refusal(404, "unknown region code");
     }
     return refusal(400, "malformed request");
@@ -98,7 +98,7 @@ Reply answer(const Request& request, const AcceptedKeys& keys, Date today) {
 }
 
 Reply garbage_refusal() {
-    return refusal_reply(Refusal::malformed);
+    return refusal_reply(Refusal::Malformed);
 }
 
 std::string access_line(const AccessRecord& record) {

@@ -36,16 +36,16 @@ Reply answer(const Request& request, const AcceptedKeys& keys, Date today);
 
 // Every way a request is refused, each with its status and text.
 enum class Refusal {
-    malformed,         // 400: a method that is no HTTP token, garbage where a request begins
-    no_such_resource,  // 404: another path
-    method,            // 405: another method than GET
-    body,              // 400: a GET that carries a body
-    missing_key,       // 403
-    key_not_accepted,  // 403
-    report_type,       // 400: another t than wpt,r
-    missing_region,    // 400
-    unknown_region,    // 404
-    count
+    Malformed,       // 400: a method that is no HTTP token, garbage where a request begins
+    NoSuchResource,  // 404: another path
+    Method,          // 405: another method than GET
+    Body,            // 400: a GET that carries a body
+    MissingKey,      // 403
+    KeyNotAccepted,  // 403
+    ReportType,      // 400: another t than wpt,r
+    MissingRegion,   // 400
+    UnknownRegion,   // 404
+    Count
 };
 Reply refusal_reply(Refusal refusal);
 
@@ -53,7 +53,7 @@ Reply refusal_reply(Refusal refusal);
 // it is refused.
 struct Decision {
     std::optional<std::size_t> region;
-    Refusal refusal = Refusal::malformed;  // when there is no region
+    Refusal refusal = Refusal::Malformed;  // when there is no region
 };
 Decision decide(const Request& request, const AcceptedKeys& keys);
 

@@ -37,26 +37,26 @@ RequestStart judge_request_start(std::string_view bytes) {
 
     std::size_t method = at;
     while (at < bytes.size() && is_token_char(bytes[at])) ++at;
-    if (at == bytes.size()) return RequestStart::plausible;
-    if (bytes[at] != ' ' || at == method) return RequestStart::garbage;
+    if (at == bytes.size()) return RequestStart::Plausible;
+    if (bytes[at] != ' ' || at == method) return RequestStart::Garbage;
     ++at;
 
     std::size_t target = at;
     while (at < bytes.size() && is_visible(bytes[at])) ++at;
-    if (at == bytes.size()) return RequestStart::plausible;
-    if (bytes[at] != ' ' || at == target) return RequestStart::garbage;
+    if (at == bytes.size()) return RequestStart::Plausible;
+    if (bytes[at] != ' ' || at == target) return RequestStart::Garbage;
     ++at;
 
     // What follows the target, where '9' stands for any digit and a bare LF may end the line.
     constexpr std::string_view kVersionAndEnd = "HTTP/9.9\r\n";
     for (char expected : kVersionAndEnd) {
-        if (at == bytes.size()) return RequestStart::plausible;
+        if (at == bytes.size()) return RequestStart::Plausible;
         char c = bytes[at++];
-        if (expected == '\r' && c == '\n') return RequestStart::plausible;
+        if (expected == '\r' && c == '\n') return RequestStart::Plausible;
         bool fits = expected == '9' ? is_digit(c) : c == expected;
-        if (!fits) return RequestStart::garbage;
+        if (!fits) return RequestStart::Garbage;
     }
-    return RequestStart::plausible;
+    return RequestStart::Plausible;
 }
 
 }  // namespace pollini

@@ -10,8 +10,8 @@
 namespace pollini {
 
 enum class RequestStart {
-    plausible,  // a request line, or the start of one
-    garbage,
+    Plausible,  // a request line, or the start of one
+    Garbage,
 };
 
 RequestStart judge_request_start(std::string_view bytes);

@@ -15,17 +15,17 @@ namespace {
 
 // Taxon indexes in reply order.
 enum : std::size_t {
-    kBetulla,
-    kAlnus,
-    kNocciolo,
-    kCarpini,
-    kArtemisia,
-    kAmbrosio,
-    kFagacea,
-    kGraminacea,
-    kOleacea,
-    kParietaria,
-    kCipresso,
+    Betulla,
+    Alnus,
+    Nocciolo,
+    Carpini,
+    Artemisia,
+    Ambrosio,
+    Fagacea,
+    Graminacea,
+    Oleacea,
+    Parietaria,
+    Cipresso,
 };
 
 // Days of the year for a central region: hazel opens the year in January, alder and cypress
@@ -33,19 +33,19 @@ enum : std::size_t {
 // and olive in late May and June, mugwort and ragweed at the end of summer; pellitory flowers
 // from March to November with a spring and an autumn wave, ash before the olive.
 constexpr std::array<Season, 13> kSeasons{{
-    {kNocciolo, 5, 38, 80, 45, 1.0},
-    {kAlnus, 15, 50, 90, 40, 1.0},
-    {kCipresso, 10, 62, 120, 250, 1.0},
-    {kOleacea, 35, 65, 100, 12, 1.0},  // ash
-    {kBetulla, 78, 104, 132, 60, 1.0},
-    {kCarpini, 82, 105, 135, 120, 1.0},
-    {kFagacea, 95, 125, 170, 90, 1.0},
-    {kGraminacea, 95, 145, 205, 70, 1.0},
-    {kOleacea, 125, 150, 180, 80, 1.0},  // olive
-    {kParietaria, 60, 135, 230, 60, 1.0},
-    {kParietaria, 200, 258, 325, 40, 0.3},
-    {kArtemisia, 205, 236, 270, 18, 0.4},
-    {kAmbrosio, 215, 250, 285, 20, 0.4},
+    {Nocciolo, 5, 38, 80, 45, 1.0},
+    {Alnus, 15, 50, 90, 40, 1.0},
+    {Cipresso, 10, 62, 120, 250, 1.0},
+    {Oleacea, 35, 65, 100, 12, 1.0},  // ash
+    {Betulla, 78, 104, 132, 60, 1.0},
+    {Carpini, 82, 105, 135, 120, 1.0},
+    {Fagacea, 95, 125, 170, 90, 1.0},
+    {Graminacea, 95, 145, 205, 70, 1.0},
+    {Oleacea, 125, 150, 180, 80, 1.0},  // olive
+    {Parietaria, 60, 135, 230, 60, 1.0},
+    {Parietaria, 200, 258, 325, 40, 0.3},
+    {Artemisia, 205, 236, 270, 18, 0.4},
+    {Ambrosio, 215, 250, 285, 20, 0.4},
 }};
 
 constexpr double kDaysPerYear = 365.0;

@@ -82,7 +82,7 @@ TEST(ReplyCache, EveryAnswerIsTheOneComputedAfreshWhateverCameBefore) {
         EXPECT_EQ(cache.reports_made(), 5u);
     }
     EXPECT_TRUE(prepared.empty()) << "every prepared reply released with the cache";
-    EXPECT_EQ(made, static_cast<int>(Refusal::count) + 5);
+    EXPECT_EQ(made, static_cast<int>(Refusal::Count) + 5);
 }
 
 TEST(ReplyCache, AReportIsMadeOncePerRegionAndDay) {
