@@ -23,7 +23,7 @@ constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 constexpr int kMaxSide = 16384;
 constexpr std::uint64_t kMaxPixels = 64ull << 20;
 // What the check of a picture reads from its start: every header of the app's pictures.
-constexpr std::uintmax_t kHeadBytes = 64 * 1024;
+constexpr std::uintmax_t kHeadBytes = std::uintmax_t{64} * 1024;
 
 enum class Kind { Png, Jpeg, Other };
 
@@ -71,7 +71,8 @@ bool jpeg_is_whole(const std::vector<unsigned char>& data) {
 
 // A PNG ends with its IEND chunk: empty, and its checksum fixed.
 bool png_is_whole(const std::vector<unsigned char>& data) {
-    static const unsigned char kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    static constexpr unsigned char kEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                             'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     return data.size() >= sizeof kEnd &&
            std::memcmp(data.data() + data.size() - sizeof kEnd, kEnd, sizeof kEnd) == 0;
 }

@@ -82,18 +82,21 @@ void* map_block(size_t size) {
     void* raw =
         mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
+    // The boundary is reached by stepping through the mapping itself, so every address below is
+    // one of the mapping's pointers rather than a number made into one.
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t base = round_up(start, kHuge);
-    if (base > start) munmap(raw, base - start);
-    const uintptr_t end = start + length + kHuge;
-    if (end > base + length) munmap(reinterpret_cast<void*>(base + length), end - base - length);
+    const size_t lead = round_up(start, kHuge) - start;  // before the boundary
+    const size_t trail = kHuge - lead;                   // past the block's pages
+    auto* const base = static_cast<uint8_t*>(raw) + lead;
+    if (lead > 0) munmap(raw, lead);
+    if (trail > 0) munmap(base + length, trail);
     auto* header = reinterpret_cast<Header*>(base);
     if (length >= kHuge) madvise(header, length / kHuge * kHuge, MADV_HUGEPAGE);
     // SDL writes all of a block it takes (a surface is cleared first), so its pages are set up in
     // one call rather than fault by fault; a kernel without this leaves them to the faults.
     madvise(header, length, kPopulateWrite);
     header->length = length;
-    void* block = reinterpret_cast<uint8_t*>(base) + kHeader;
+    void* block = base + kHeader;
     if (!note(block)) {
         munmap(header, length);
         return nullptr;

@@ -58,6 +58,58 @@ bool all_opaque(const void* pixels, int w, int h, int pitch) {
 }
 }  // namespace
 
+// A picture's texture while its pixels are written: locked from when it is made until it is
+// finished (or discarded).
+struct SdlPainter::PictureLoad {
+    explicit PictureLoad(SDL_Renderer* to) : renderer(to) {}
+
+    SDL_Renderer* renderer;
+    Cached c;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool alpha = false;
+
+    unsigned char* make_texture(int tw, int th, bool has_alpha) {
+        c.w = tw;
+        c.h = th;
+        alpha = has_alpha;
+        // ARGB even without alpha: the decoders and the filter write those pixels' top byte as
+        // 0xFF, and a texture of the frame's own format is copied row by row (three times as fast
+        // as converting XRGB on a tablet's frame).
+        c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, tw, th);
+        if (!c.texture || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) {
+            pixels = nullptr;
+            return nullptr;
+        }
+        return static_cast<unsigned char*>(pixels);
+    }
+    // The rows a decoder writes a tw × th picture into: the texture's own.
+    unsigned char* texture_rows(int tw, int th, bool has_alpha, int* row_bytes) {
+        unsigned char* out = make_texture(tw, th, has_alpha);
+        *row_bytes = pitch;
+        return out;
+    }
+    // Lets go of a texture that was not filled, so another can be made in its place.
+    void discard() {
+        if (!c.texture) return;
+        if (pixels) SDL_UnlockTexture(c.texture);
+        SDL_DestroyTexture(c.texture);
+        c = Cached{};
+        pixels = nullptr;
+    }
+    Cached finish(bool ok) {
+        if (ok) c.opaque = !alpha || all_opaque(pixels, c.w, c.h, pitch);
+        if (pixels) SDL_UnlockTexture(c.texture);
+        if (!ok) {
+            if (c.texture) SDL_DestroyTexture(c.texture);
+            return Cached{};
+        }
+        SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        return c;
+    }
+};
+
 // A picture drawn at its file's size is decoded straight into its texture, so its pixels are never
 // held twice while it loads; one drawn at another size is decoded (a JPEG at the smallest eighth
 // of its size that still covers it) and scaled once into a texture of the pixels it covers. The
@@ -68,73 +120,48 @@ SdlPainter::Cached SdlPainter::load_picture_texture(const std::string& path, int
     LastingBlocks lasting;
     const std::string resolved = resolve(path);
     const std::filesystem::path file = resources_ / resolved;
-    Cached c;
-    void* pixels = nullptr;
-    int pitch = 0;
-    bool alpha = false;
-    auto make_texture = [&](int tw, int th, bool has_alpha) -> unsigned char* {
-        c.w = tw;
-        c.h = th;
-        alpha = has_alpha;
-        // ARGB even without alpha: the decoders and the filter write those pixels' top byte as
-        // 0xFF, and a texture of the frame's own format is copied row by row (three times as fast
-        // as converting XRGB on a tablet's frame).
-        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, tw, th);
-        if (!c.texture || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) {
-            pixels = nullptr;
-            return nullptr;
-        }
-        return static_cast<unsigned char*>(pixels);
-    };
-    auto finish = [&](bool ok) {
-        if (ok) c.opaque = !alpha || all_opaque(pixels, c.w, c.h, pitch);
-        if (pixels) SDL_UnlockTexture(c.texture);
-        if (!ok) {
-            if (c.texture) SDL_DestroyTexture(c.texture);
-            return Cached{};
-        }
-        SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        return c;
-    };
+    PictureLoad load(renderer_);
     const bool first_frame = frame_ <= 1 && copies_.has_value();
     if (first_frame) {
-        bool copy_alpha = false;
-        const bool ok = copies_->load(
-            file, w, h,
-            [&](int tw, int th, bool has_alpha, int* row_bytes) -> unsigned char* {
-                unsigned char* out = make_texture(tw, th, has_alpha);
-                *row_bytes = pitch;
-                return out;
-            },
-            &copy_alpha);
-        if (ok) {
+        if (load_decoded_copy(load, file, w, h)) {
             ++picture_stats_.from_copies;
-            return finish(true);
+            return load.finish(true);
         }
-        if (c.texture) {
-            if (pixels) SDL_UnlockTexture(c.texture);
-            SDL_DestroyTexture(c.texture);
-            c = Cached{};
-            pixels = nullptr;
-        }
+        load.discard();
     }
-    // Decoded straight into the texture when drawn at (about) the size decoded, else into rows of
-    // its own that are then scaled into it.
+    const bool ok = decode_picture_into(load, path, file, w, h, why);
+    if (ok && first_frame && load.pixels)
+        copies_->save(file, w, h,
+                      DecodedCopies::Rows{load.pixels, load.c.w, load.c.h, load.pitch, load.alpha});
+    return load.finish(ok);
+}
+
+bool SdlPainter::load_decoded_copy(PictureLoad& load, const std::filesystem::path& file, int w,
+                                   int h) {
+    bool copy_alpha = false;
+    return copies_->load(
+        file, w, h,
+        [&](int tw, int th, bool has_alpha, int* row_bytes) {
+            return load.texture_rows(tw, th, has_alpha, row_bytes);
+        },
+        &copy_alpha);
+}
+
+// Decoded straight into the texture when drawn at (about) the size decoded, else into rows of its
+// own that are then scaled into it.
+bool SdlPainter::decode_picture_into(PictureLoad& load, const std::string& path,
+                                     const std::filesystem::path& file, int w, int h,
+                                     std::string* why) {
     std::vector<uint32_t> decoded;
     int dw = 0, dh = 0;
     DecodeSize size{w, h};
     const bool ok = decode_picture(
         file,
         [&](int tw, int th, bool has_alpha, int* row_bytes) -> unsigned char* {
-            if (near(tw, w) && near(th, h)) {
-                unsigned char* out = make_texture(tw, th, has_alpha);
-                *row_bytes = pitch;
-                return out;
-            }
+            if (near(tw, w) && near(th, h)) return load.texture_rows(tw, th, has_alpha, row_bytes);
             dw = tw;
             dh = th;
-            alpha = has_alpha;
+            load.alpha = has_alpha;
             decoded.resize(static_cast<size_t>(tw) * static_cast<size_t>(th));
             *row_bytes = tw * 4;
             return reinterpret_cast<unsigned char*>(decoded.data());
@@ -145,15 +172,13 @@ SdlPainter::Cached SdlPainter::load_picture_texture(const std::string& path, int
         file_sizes_[path] = FileSize{size.file_width, size.file_height};
     }
     if (ok && !decoded.empty()) {
-        const bool has_alpha = alpha;
-        if (!make_texture(w, h, has_alpha)) return finish(false);
+        const bool has_alpha = load.alpha;
+        if (!load.make_texture(w, h, has_alpha)) return false;
         resample(ConstPixelRows{decoded.data(), dw, dh, dw},
-                 PixelRows{static_cast<uint32_t*>(pixels), w, h, pitch / 4}, has_alpha);
+                 PixelRows{static_cast<uint32_t*>(load.pixels), w, h, load.pitch / 4}, has_alpha);
         ++picture_stats_.scaled;
     }
-    if (ok && first_frame && pixels)
-        copies_->save(file, w, h, DecodedCopies::Rows{pixels, c.w, c.h, pitch, alpha});
-    return finish(ok);
+    return ok;
 }
 
 SdlPainter::Cached& SdlPainter::picture(const std::string& path, int w, int h) {
@@ -330,15 +355,15 @@ void SdlPainter::frame(const Node& root) {
 
     // Letterbox bars: whatever lies outside the content area is painted black.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    const float W = static_cast<float>(metrics_.pixel_width);
-    const float H = static_cast<float>(metrics_.pixel_height);
+    const float width = static_cast<float>(metrics_.pixel_width);
+    const float height = static_cast<float>(metrics_.pixel_height);
     const float left = metrics_.origin_px_x, top = metrics_.origin_px_y;
     const float cw = metrics_.content_width * metrics_.scale_x;
     const float ch = metrics_.content_height * metrics_.scale_y;
-    const SDL_FRect bars[] = {{0, 0, W, top},
-                              {0, top + ch, W, H - top - ch},
+    const SDL_FRect bars[] = {{0, 0, width, top},
+                              {0, top + ch, width, height - top - ch},
                               {0, top, left, ch},
-                              {left + cw, top, W - left - cw, ch}};
+                              {left + cw, top, width - left - cw, ch}};
     for (const auto& b : bars)
         if (b.w > 0.5f && b.h > 0.5f) SDL_RenderFillRectF(renderer_, &b);
     sweep();
@@ -714,7 +739,10 @@ const SdlPainter::Coverage& SdlPainter::coverage(const std::string& image, int w
                 const float top = r0[x0[x]] * (1 - tx[x]) + r0[x1[x]] * tx[x];
                 const float bottom = r1[x0[x]] * (1 - tx[x]) + r1[x1[x]] * tx[x];
                 const float value = top * (1 - ty) + bottom * ty;
-                *out = value <= 0 ? 0 : value >= 255 ? 255 : static_cast<uint8_t>(value + 0.5f);
+                // Rounded in float as the sum falls (lround differs at 0.49999997).
+                *out = value <= 0     ? 0
+                       : value >= 255 ? 255
+                                      : static_cast<uint8_t>(std::floor(value + 0.5f));
             }
         }
     }
@@ -817,97 +845,126 @@ void SdlPainter::begin_mask_pass(MaskLayer& m) {
     SDL_RenderClear(renderer_);
 }
 
+namespace {
+// The columns of a row that show anything, from first to last; none when last < 0.
+struct Shown {
+    int first, last;
+};
+
+// Lays w pixels of a layer's row through the mask's row `cover`: each pixel's alpha becomes what
+// the mask lets through of it.
+Shown mask_row(uint32_t* out, const uint8_t* cover, int w) {
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x) {
+        const uint32_t p = out[x];
+        if (p == 0) continue;  // nothing was drawn there: it stays clear
+        const uint32_t a = p >> 24;
+        const uint32_t shows = cover[x];
+        // An opaque pixel keeps its colour: only its alpha becomes the mask's (and under full
+        // cover it stays as it is).
+        if (a == 255) {
+            if (shows != 255) out[x] = (shows << 24) | (p & 0xFFFFFF);
+        } else {
+            const uint32_t let = (a * shows + 127) / 255;
+            if (let == 0) {
+                out[x] = 0;
+                continue;
+            }
+            // The layer began transparent black, so what was blended into it carries its alpha in
+            // its colour: take it out again before it is blended once more.
+            auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); };
+            out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
+                     (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+        }
+        if ((out[x] >> 24) == 0) continue;
+        first = std::min(first, x);
+        last = x;
+    }
+    return Shown{first, last};
+}
+
+// The rows that show anything, in runs, each with the columns it spans, gathered row by row.
+class RowRuns {
+  public:
+    explicit RowRuns(std::vector<SDL_Rect>* runs) : runs_(runs) {}
+    void add(int y, Shown shown) {
+        if (shown.last < 0) {
+            end();
+            return;
+        }
+        if (run_.h == 0) {
+            run_ = SDL_Rect{shown.first, y, shown.last + 1 - shown.first, 1};
+        } else {
+            const int left = std::min(run_.x, shown.first);
+            const int right = std::max(run_.x + run_.w, shown.last + 1);
+            run_ = SDL_Rect{left, run_.y, right - left, run_.h + 1};
+        }
+    }
+    void end() {
+        if (run_.h > 0) runs_->push_back(run_);
+        run_ = SDL_Rect{0, 0, 0, 0};
+    }
+
+  private:
+    std::vector<SDL_Rect>* runs_;
+    SDL_Rect run_{0, 0, 0, 0};
+};
+}  // namespace
+
+SdlPainter::Cached& SdlPainter::mask_result(int w, int h, size_t depth) {
+    auto key = std::make_tuple(w, h, depth);
+    auto it = results_.find(key);
+    if (it == results_.end()) {
+        Cached c;
+        c.w = w;
+        c.h = h;
+        LastingBlocks lasting;  // kept from frame to frame
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        it = results_.emplace(key, c).first;
+    }
+    it->second.used = frame_;
+    return it->second;
+}
+
+SdlPainter::Cached* SdlPainter::masked_layer(const MaskLayer& m, const SDL_Rect& rect) {
+    const int w = rect.w, h = rect.h;
+    auto& pixels = mask_pixels_;
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           pixels.data(), w * 4) == 0;
+    Cached& result = mask_result(w, h, m.depth);
+    mask_runs_.clear();
+    if (!read || !result.texture) return nullptr;
+    const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode).values;
+    const int dx = rect.x - m.full.x, dy = rect.y - m.full.y;
+    // Only the runs of rows that show anything are handed to the texture and blended (a wheel's
+    // strip is mostly clear between its lines and beside its columns).
+    RowRuns runs(&mask_runs_);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = cover.data() +
+                             static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
+                             static_cast<size_t>(dx);
+        uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        runs.add(y, mask_row(out, row, w));
+    }
+    runs.end();
+    bool updated = true;
+    for (const SDL_Rect& r : mask_runs_)
+        updated = updated && SDL_UpdateTexture(
+                                 result.texture, &r,
+                                 pixels.data() + static_cast<size_t>(r.y) * static_cast<size_t>(w) +
+                                     static_cast<size_t>(r.x),
+                                 w * 4) == 0;
+    return updated ? &result : nullptr;
+}
+
 void SdlPainter::end_mask_pass(MaskLayer& m) {
     const SDL_Rect rect = m.passes[m.pass].rect;
     Cached* result = nullptr;
     if (m.layer) {
-        const int w = rect.w, h = rect.h;
-        auto& pixels = mask_pixels_;
-        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                               pixels.data(), w * 4) == 0;
-        auto key = std::make_tuple(w, h, m.depth);
-        auto it = results_.find(key);
-        if (it == results_.end()) {
-            Cached c;
-            c.w = w;
-            c.h = h;
-            LastingBlocks lasting;  // kept from frame to frame
-            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-            it = results_.emplace(key, c).first;
-        }
-        it->second.used = frame_;
-        mask_runs_.clear();
-        if (read && it->second.texture) {
-            const auto& cover = coverage(m.image, m.full.w, m.full.h, m.mode).values;
-            const int dx = rect.x - m.full.x, dy = rect.y - m.full.y;
-            // The rows that show anything, in runs, each with the columns it spans: only those
-            // are handed to the texture and blended (a wheel's strip is mostly clear between
-            // its lines and beside its columns).
-            SDL_Rect run{0, 0, 0, 0};
-            auto end_run = [&] {
-                if (run.h > 0) mask_runs_.push_back(run);
-                run = SDL_Rect{0, 0, 0, 0};
-            };
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* row = cover.data() +
-                                     static_cast<size_t>(y + dy) * static_cast<size_t>(m.full.w) +
-                                     static_cast<size_t>(dx);
-                uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-                int first = w, last = -1;
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t p = out[x];
-                    if (p == 0) continue;  // nothing was drawn there: it stays clear
-                    const uint32_t a = p >> 24;
-                    const uint32_t shows = row[x];
-                    // An opaque pixel keeps its colour: only its alpha becomes the mask's (and
-                    // under full cover it stays as it is).
-                    if (a == 255) {
-                        if (shows != 255) out[x] = (shows << 24) | (p & 0xFFFFFF);
-                    } else {
-                        const uint32_t let = (a * shows + 127) / 255;
-                        if (let == 0) {
-                            out[x] = 0;
-                            continue;
-                        }
-                        // The layer began transparent black, so what was blended into it carries
-                        // its alpha in its colour: take it out again before it is blended once
-                        // more.
-                        auto straight = [a](uint32_t c) {
-                            return std::min<uint32_t>(255, c * 255 / a);
-                        };
-                        out[x] = (let << 24) | (straight((p >> 16) & 0xFF) << 16) |
-                                 (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
-                    }
-                    if ((out[x] >> 24) == 0) continue;
-                    first = std::min(first, x);
-                    last = x;
-                }
-                if (last < 0) {
-                    end_run();
-                    continue;
-                }
-                if (run.h == 0) {
-                    run = SDL_Rect{first, y, last + 1 - first, 1};
-                } else {
-                    const int left = std::min(run.x, first);
-                    const int right = std::max(run.x + run.w, last + 1);
-                    run = SDL_Rect{left, run.y, right - left, run.h + 1};
-                }
-            }
-            end_run();
-            bool updated = true;
-            for (const SDL_Rect& r : mask_runs_)
-                updated = updated &&
-                          SDL_UpdateTexture(it->second.texture, &r,
-                                            pixels.data() +
-                                                static_cast<size_t>(r.y) * static_cast<size_t>(w) +
-                                                static_cast<size_t>(r.x),
-                                            w * 4) == 0;
-            if (updated) result = &it->second;
-        }
+        result = masked_layer(m, rect);
         SDL_SetRenderTarget(renderer_, m.target);
         m.layer = nullptr;
     }

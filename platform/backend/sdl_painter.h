@@ -100,6 +100,12 @@ class SdlPainter final : public Painter {
     // The picture's texture for w × h device pixels: its file's size when that is within a pixel
     // of it, else scaled to it; none (with the reason in *why) when it cannot be read.
     Cached load_picture_texture(const std::string& path, int w, int h, std::string* why);
+    struct PictureLoad;
+    // Fills the texture from the picture's decoded copy for w × h pixels, if it has one.
+    bool load_decoded_copy(PictureLoad& load, const std::filesystem::path& file, int w, int h);
+    // Decodes the file into the texture, scaled to w × h when its size is not within a pixel.
+    bool decode_picture_into(PictureLoad& load, const std::string& path,
+                             const std::filesystem::path& file, int w, int h, std::string* why);
     // The kept texture to draw the picture from at w × h pixels, made when there is none.
     Cached& picture(const std::string& path, int w, int h);
     // Lets the least recently drawn pictures go until the kept ones, and `coming` bytes more, fit
@@ -144,6 +150,12 @@ class SdlPainter final : public Painter {
     void begin_mask_pass(MaskLayer& m);
     // Lays the current part's layer through the mask onto the target and restores its state.
     void end_mask_pass(MaskLayer& m);
+    // The texture a masked layer of w × h pixels at that depth is handed to, made when there is
+    // none.
+    Cached& mask_result(int w, int h, size_t depth);
+    // Reads the current part's layer, lays it through the mask and hands the runs of rows that show
+    // anything (mask_runs_) to its result's texture; null when that cannot be done.
+    Cached* masked_layer(const MaskLayer& m, const SDL_Rect& rect);
     // Narrows the clip to r (target pixels), within the clips around it.
     void clip_pixels(SDL_Rect r);
 
