@@ -48,7 +48,7 @@ double percentile(std::vector<double> v, double p) {
 
 // A device storage whose database has the notice accepted and `results` archive rows.
 fs::path storage(const fs::path& build, int results) {
-    const fs::path data =
+    fs::path data =
         fs::temp_directory_path() /
         ("respirello-archive-bench-" + std::to_string(getpid()) + "-" + std::to_string(results));
     fs::remove_all(data);

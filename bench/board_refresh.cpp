@@ -61,6 +61,74 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// What the arrivals measured.
+struct Figures {
+    std::vector<double> to_reply, to_pass;
+    int failures = 0;
+    size_t most_watched_after = 0;  // descriptors the loop still watched once a board was filled
+    int deadlines_after = 0;        // fillings after which a real-time deadline was left
+};
+
+// Shows the board `arrivals` times, each until its table is filled or five seconds passed.
+Figures measure_arrivals(Host& host, int arrivals) {
+    Driver driver(host);
+    auto line3 = [&] {
+        auto m = driver.find("riga3");
+        return m.empty() ? std::string() : m[0].node->text_value().value_or("");
+    };
+    Figures f;
+    for (int i = 0; i < arrivals; ++i) {
+        auto& rt = host.runtime();
+        host.app().set_state("sigla_regione", "LOM");
+        host.app().set_state("regione_scelta", "Lombardia");
+        const double start = now_ms();
+        rt.scenes.show("manuale");
+        host.settle();
+        host.finish_work(10'000);
+        const double replied = now_ms();
+        // The refresh timer runs on the real clock: sleep until it is due, then run it.
+        while (line3() == "Connessione al server..." && now_ms() - start < 5'000) {
+            if (auto next = rt.loop.next_deadline()) {
+                const int64_t wait = *next - host.clock().now_ms();
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            }
+            host.settle();
+        }
+        const double passed = now_ms();
+        // Filled means line 3 shows a week (DD-MM-YYYY), on every build of the board.
+        const std::string shown = line3();
+        if (shown.size() != 10 || shown[2] != '-' || rt.alerts.any()) {
+            ++f.failures;
+        } else {
+            f.to_reply.push_back(replied - start);
+            f.to_pass.push_back(passed - start);
+        }
+        // Once filled, nothing is left to wake the loop: no socket watched (a kept-alive connection
+        // waits unwatched in libcurl's cache), no real-time deadline.
+        f.most_watched_after = std::max(f.most_watched_after, rt.loop.watched());
+        if (rt.loop.real_wait_ms()) ++f.deadlines_after;
+        rt.scenes.show("info");
+        host.settle();
+        rt.scenes.discard("manuale");
+    }
+    return f;
+}
+
+void print(const Figures& f) {
+    std::printf("board against the local service, %zu arrivals (%d failed):\n", f.to_reply.size(),
+                f.failures);
+    std::printf("  build to reply handled: median %.2f ms, p95 %.2f ms\n",
+                percentile(f.to_reply, 0.5), percentile(f.to_reply, 0.95));
+    std::printf(
+        "  build to first refresh pass: median %.1f ms, p95 %.1f ms (250 ms of it the "
+        "schedule)\n",
+        percentile(f.to_pass, 0.5), percentile(f.to_pass, 0.95));
+    std::printf(
+        "  once filled: at most %zu descriptors watched, a real-time deadline left after %d "
+        "of them (goal 0 and 0)\n",
+        f.most_watched_after, f.deadlines_after);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,69 +157,15 @@ int main(int argc, char** argv) {
     Host host(std::move(o), std::move(*backend),
               [](Runtime& rt) { return std::make_unique<app::Respirello>(rt); });
     host.launch();
-    Driver driver(host);
-    auto line3 = [&] {
-        auto m = driver.find("riga3");
-        return m.empty() ? std::string() : m[0].node->text_value().value_or("");
-    };
-
-    std::vector<double> to_reply, to_pass;
-    int failures = 0;
-    size_t most_watched_after = 0;  // descriptors the loop still watched once a board was filled
-    int deadlines_after = 0;        // fillings after which a real-time deadline was left
-    for (int i = 0; i < arrivals; ++i) {
-        auto& rt = host.runtime();
-        host.app().set_state("sigla_regione", "LOM");
-        host.app().set_state("regione_scelta", "Lombardia");
-        const double start = now_ms();
-        rt.scenes.show("manuale");
-        host.settle();
-        host.finish_work(10'000);
-        const double replied = now_ms();
-        // The refresh timer runs on the real clock: sleep until it is due, then run it.
-        while (line3() == "Connessione al server..." && now_ms() - start < 5'000) {
-            if (auto next = rt.loop.next_deadline()) {
-                const int64_t wait = *next - host.clock().now_ms();
-                if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-            }
-            host.settle();
-        }
-        const double passed = now_ms();
-        // Filled means line 3 shows a week (DD-MM-YYYY), on every build of the board.
-        const std::string shown = line3();
-        if (shown.size() != 10 || shown[2] != '-' || rt.alerts.any()) {
-            ++failures;
-        } else {
-            to_reply.push_back(replied - start);
-            to_pass.push_back(passed - start);
-        }
-        // Once filled, nothing is left to wake the loop: no socket watched (a kept-alive connection
-        // waits unwatched in libcurl's cache), no real-time deadline.
-        most_watched_after = std::max(most_watched_after, rt.loop.watched());
-        if (rt.loop.real_wait_ms()) ++deadlines_after;
-        rt.scenes.show("info");
-        host.settle();
-        rt.scenes.discard("manuale");
-    }
+    const Figures figures = measure_arrivals(host, arrivals);
     host.terminate();
     kill(service, SIGTERM);
     waitpid(service, nullptr, 0);
     std::filesystem::remove_all(data);
-    if (to_reply.empty()) {
+    if (figures.to_reply.empty()) {
         std::fprintf(stderr, "no arrival got its reply\n");
         return 1;
     }
-    std::printf("board against the local service, %zu arrivals (%d failed):\n", to_reply.size(),
-                failures);
-    std::printf("  build to reply handled: median %.2f ms, p95 %.2f ms\n",
-                percentile(to_reply, 0.5), percentile(to_reply, 0.95));
-    std::printf(
-        "  build to first refresh pass: median %.1f ms, p95 %.1f ms (250 ms of it the "
-        "schedule)\n",
-        percentile(to_pass, 0.5), percentile(to_pass, 0.95));
-    std::printf(
-        "  once filled: at most %zu descriptors watched, a real-time deadline left after %d "
-        "of them (goal 0 and 0)\n",
-        most_watched_after, deadlines_after);
-    return failures == 0 ? 0 : 1;
+    print(figures);
+    return figures.failures == 0 ? 0 : 1;
 }

@@ -124,6 +124,84 @@ double outline_km(const ProvinceSet& set, double lon, double lat) {
     return inside ? 0 : best;
 }
 
+// One reverse geocoding lookup, by kind of position.
+void lookup_figures(const ReverseGeocoder& geocoder) {
+    struct Kind {
+        const char* what;
+        double lat0, lat1, lon0, lon1;
+    };
+    const Kind kinds[] = {
+        {"anywhere over Italy's box", 36.6, 47.1, 6.6, 18.5},
+        {"in the Po valley", 44.8, 45.6, 8.5, 12.0},
+        {"around Ischia, Capri, Ponza", 40.4, 41.0, 12.8, 14.4},
+        {"far away", -40, 30, -120, -20},
+    };
+    std::mt19937 rng(7);
+    for (const auto& k : kinds) {
+        std::uniform_real_distribution<double> lat(k.lat0, k.lat1), lon(k.lon0, k.lon1);
+        std::vector<LatLon> points(20000);
+        for (auto& p : points) p = {lat(rng), lon(rng)};
+        std::vector<double> batches;
+        size_t found = 0;
+        for (int b = 0; b < 9; ++b) {
+            auto start = Clock::now();
+            for (const auto& p : points) found += geocoder.lookup(p).has_region();
+            batches.push_back(us_since(start) / static_cast<double>(points.size()));
+        }
+        std::printf("  lookup %-28s %6.2f us median per lookup (%.0f%% with a region)\n", k.what,
+                    median(batches), 100.0 * static_cast<double>(found) / 9 / 20000);
+    }
+}
+
+// How far from a province's outline the territory reaches, on a grid of 0.05 degrees, by a plain
+// scan of every edge: the nearest-province search must reach that far.
+void territory_reach(const ReverseGeocoder& geocoder) {
+    double farthest = 0;
+    LatLon where{};
+    const GeoBox tb = geocoder.territory()->box();
+    for (double y = tb.min_lat; y <= tb.max_lat; y += 0.05)
+        for (double x = tb.min_lon; x <= tb.max_lon; x += 0.05) {
+            if (!geocoder.territory()->contains({y, x})) continue;
+            const double d = outline_km(geocoder.provinces(), x, y);
+            if (d > farthest) {
+                farthest = d;
+                where = {y, x};
+            }
+        }
+    std::printf("  the territory lies at most %.1f km from a province's outline (at %.2f,%.2f)\n",
+                farthest, where.lat, where.lon);
+}
+
+// The map painted at iPhone pixels, three views; its other files lie beside the boundary file, as
+// the build copies them.
+void map_figures(const char* boundary_file) {
+    platform::VirtualClock clock{0};
+    platform::EventLoop loop{clock};
+    platform::Stage stage;
+    set_map_data_folder(std::filesystem::path(boundary_file).parent_path());
+    GeoDevice device{{boundary_file, "Italia", "IT"}, LatLon{45.4642, 9.19}};
+    PositionServices services{loop, device};
+    MapView map(loop, stage, services, 300, 220);
+    Canvas canvas;
+    const MapRegion views[] = {{{42, 12.5}, {11, 11}},
+                               {{37.331692, -122.030456}, MapView::kDefaultSpan},
+                               {{45.4642, 9.19}, {0.01, 0.01}}};
+    const char* names[] = {"all of Italy", "the first centre", "a street-level view"};
+    map.request_location(nullptr);
+    loop.run_due();
+    for (int v = 0; v < 3; ++v) {
+        std::vector<double> frames;
+        for (int i = 0; i < 15; ++i) {
+            map.set_region(views[v], false);
+            auto start = Clock::now();
+            map.draw(canvas, platform::Transform{});
+            frames.push_back(us_since(start) / 1000);
+        }
+        std::printf("  map painted at 600x440 px, %-20s %6.2f ms median\n", names[v],
+                    median(frames));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,79 +231,13 @@ int main(int argc, char** argv) {
     const size_t territory_vertices = territory->vertices();
     ReverseGeocoder geocoder(std::move(*set), std::move(*territory), "Italia", "IT");
     const double load_ms = us_since(t) / 1000;
-
-    struct Kind {
-        const char* what;
-        double lat0, lat1, lon0, lon1;
-    };
-    const Kind kinds[] = {
-        {"anywhere over Italy's box", 36.6, 47.1, 6.6, 18.5},
-        {"in the Po valley", 44.8, 45.6, 8.5, 12.0},
-        {"around Ischia, Capri, Ponza", 40.4, 41.0, 12.8, 14.4},
-        {"far away", -40, 30, -120, -20},
-    };
     std::printf(
         "  boundary and territory files read, decoded and indexed: %.1f ms (%zu + %zu vertices, "
         "%zu cell entries, %zu band entries), peak RSS %ld MB\n",
         load_ms, geocoder.provinces().vertices, territory_vertices, geocoder.cell_entries(),
         geocoder.territory()->band_entries(), peak_rss_mb());
-    std::mt19937 rng(7);
-    for (const auto& k : kinds) {
-        std::uniform_real_distribution<double> lat(k.lat0, k.lat1), lon(k.lon0, k.lon1);
-        std::vector<LatLon> points(20000);
-        for (auto& p : points) p = {lat(rng), lon(rng)};
-        std::vector<double> batches;
-        size_t found = 0;
-        for (int b = 0; b < 9; ++b) {
-            auto start = Clock::now();
-            for (const auto& p : points) found += geocoder.lookup(p).has_region();
-            batches.push_back(us_since(start) / static_cast<double>(points.size()));
-        }
-        std::printf("  lookup %-28s %6.2f us median per lookup (%.0f%% with a region)\n", k.what,
-                    median(batches), 100.0 * static_cast<double>(found) / 9 / 20000);
-    }
-    // How far from a province's outline the territory reaches, on a grid of 0.05 degrees, by a
-    // plain scan of every edge: the nearest-province search must reach that far.
-    double farthest = 0;
-    LatLon where{};
-    const GeoBox tb = geocoder.territory()->box();
-    for (double y = tb.min_lat; y <= tb.max_lat; y += 0.05)
-        for (double x = tb.min_lon; x <= tb.max_lon; x += 0.05) {
-            if (!geocoder.territory()->contains({y, x})) continue;
-            const double d = outline_km(geocoder.provinces(), x, y);
-            if (d > farthest) {
-                farthest = d;
-                where = {y, x};
-            }
-        }
-    std::printf("  the territory lies at most %.1f km from a province's outline (at %.2f,%.2f)\n",
-                farthest, where.lat, where.lon);
-
-    platform::VirtualClock clock{0};
-    platform::EventLoop loop{clock};
-    platform::Stage stage;
-    // The map's other files lie beside the boundary file, as the build copies them.
-    set_map_data_folder(std::filesystem::path(argv[1]).parent_path());
-    GeoDevice device{{argv[1], "Italia", "IT"}, LatLon{45.4642, 9.19}};
-    PositionServices services{loop, device};
-    MapView map(loop, stage, services, 300, 220);
-    Canvas canvas;
-    const MapRegion views[] = {{{42, 12.5}, {11, 11}},
-                               {{37.331692, -122.030456}, MapView::kDefaultSpan},
-                               {{45.4642, 9.19}, {0.01, 0.01}}};
-    const char* names[] = {"all of Italy", "the first centre", "a street-level view"};
-    map.request_location(nullptr);
-    loop.run_due();
-    for (int v = 0; v < 3; ++v) {
-        std::vector<double> frames;
-        for (int i = 0; i < 15; ++i) {
-            map.set_region(views[v], false);
-            auto start = Clock::now();
-            map.draw(canvas, platform::Transform{});
-            frames.push_back(us_since(start) / 1000);
-        }
-        std::printf("  map painted at 600x440 px, %-20s %6.2f ms median\n", names[v],
-                    median(frames));
-    }
+    lookup_figures(geocoder);
+    territory_reach(geocoder);
+    map_figures(argv[1]);
     return 0;
 }

@@ -45,6 +45,72 @@ long context_switches() {
 constexpr int kIdleSeconds = 3;
 constexpr int kPings = 40;
 
+// The child's part: silent for both idle stretches, then a ping every 25 ms carrying when it was
+// sent.
+[[noreturn]] void send_pings(int fd) {
+    usleep(static_cast<useconds_t>((2 * kIdleSeconds + 1) * 1'000'000));
+    for (int i = 0; i < kPings; ++i) {
+        int64_t t = now_us();
+        if (write(fd, &t, sizeof t) != sizeof t) _exit(1);
+        usleep(25'000);
+    }
+    _exit(0);
+}
+
+// A window's first events (expose, focus) are not idleness.
+void drain(EventLoop& loop, Backend& backend) {
+    for (int i = 0; i < 50; ++i) {
+        auto fds = loop.poll_set();
+        if (backend.wait(100, fds).empty()) break;
+    }
+}
+
+// One wait of the backend, at most cap_ms, and what became due.
+void wait_once(EventLoop& loop, Backend& backend, const Clock& clock, int64_t cap_ms) {
+    int64_t timeout = std::min<int64_t>(cap_ms, *loop.next_deadline() - clock.now_ms());
+    timeout = std::min<int64_t>(timeout, *loop.real_wait_ms());
+    auto fds = loop.poll_set();
+    backend.wait(static_cast<int>(timeout), fds);
+    loop.run_io(fds);
+    loop.run_due();
+}
+
+struct Stretch {
+    int wakeups = 0;
+    long switches = 0;
+};
+
+// The wake-ups and context switches over kIdleSeconds of waiting.
+Stretch idle_stretch(EventLoop& loop, Backend& backend, const Clock& clock) {
+    Stretch s;
+    const long switches_before = context_switches();
+    const int64_t idle_end = now_us() + kIdleSeconds * 1'000'000LL;
+    while (now_us() < idle_end) {
+        wait_once(loop, backend, clock, (idle_end - now_us()) / 1000 + 1);
+        ++s.wakeups;
+    }
+    --s.wakeups;  // the wait that ends the stretch is the measurement's own
+    s.switches = context_switches() - switches_before;
+    return s;
+}
+
+void print(const char* kind, const Stretch& idle, const Stretch& with_clock, int clock_ticks,
+           const std::vector<int64_t>& latency_us) {
+    std::printf(
+        "%s (%s): idle %d s with 2 descriptors watched and deadlines 1 h away: "
+        "%d wake-ups of the loop, %ld context switches\n",
+        kind, SDL_GetCurrentVideoDriver(), kIdleSeconds, std::max(0, idle.wakeups), idle.switches);
+    std::printf(
+        "%s: the same %d s with a clock due at each whole second: %d wake-ups of the loop for %d "
+        "ticks, %ld context switches (goal: one a second)\n",
+        kind, kIdleSeconds, std::max(0, with_clock.wakeups), clock_ticks, with_clock.switches);
+    std::printf(
+        "%s: a byte from another process reaches its handler in %.0f us median, "
+        "%.0f us max (%d pings)\n",
+        kind, static_cast<double>(latency_us[latency_us.size() / 2]),
+        static_cast<double>(latency_us.back()), kPings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,16 +126,7 @@ int main(int argc, char** argv) {
     if (pipe(p) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 1;
 
     const pid_t child = fork();
-    if (child == 0) {
-        // Silent for both idle stretches, then a ping every 25 ms carrying when it was sent.
-        usleep(static_cast<useconds_t>((2 * kIdleSeconds + 1) * 1'000'000));
-        for (int i = 0; i < kPings; ++i) {
-            int64_t t = now_us();
-            if (write(p[1], &t, sizeof t) != sizeof t) _exit(1);
-            usleep(25'000);
-        }
-        _exit(0);
-    }
+    if (child == 0) send_pings(p[1]);
 
     RealClock clock;
     EventLoop loop(clock);
@@ -81,39 +138,8 @@ int main(int argc, char** argv) {
     loop.watch(sv[0], IoReadable, [](unsigned) {});  // never written: watched, idle
     loop.after(3'600'000, [] {});
     loop.after_real(3'600'000, [] {});
-
-    auto drain = [&] {  // a window's first events (expose, focus) are not idleness
-        for (int i = 0; i < 50; ++i) {
-            auto fds = loop.poll_set();
-            if (backend->wait(100, fds).empty()) break;
-        }
-    };
-    drain();
-
-    auto wait_once = [&](int64_t cap_ms) {
-        int64_t timeout = std::min<int64_t>(cap_ms, *loop.next_deadline() - clock.now_ms());
-        timeout = std::min<int64_t>(timeout, *loop.real_wait_ms());
-        auto fds = loop.poll_set();
-        backend->wait(static_cast<int>(timeout), fds);
-        loop.run_io(fds);
-        loop.run_due();
-    };
-
-    // The wake-ups and context switches over kIdleSeconds of waiting.
-    auto idle_stretch = [&](int& wakeups, long& switches) {
-        wakeups = 0;
-        const long switches_before = context_switches();
-        const int64_t idle_end = now_us() + kIdleSeconds * 1'000'000LL;
-        while (now_us() < idle_end) {
-            wait_once((idle_end - now_us()) / 1000 + 1);
-            ++wakeups;
-        }
-        --wakeups;  // the wait that ends the stretch is the measurement's own
-        switches = context_switches() - switches_before;
-    };
-    int wakeups = 0;
-    long switches = 0;
-    idle_stretch(wakeups, switches);
+    drain(loop, *backend);
+    const Stretch idle = idle_stretch(loop, *backend, clock);
 
     // A clock of the time: due at each whole second of the clock, re-armed when it runs.
     int ticks = 0;
@@ -124,28 +150,12 @@ int main(int argc, char** argv) {
         });
     };
     arm_tick();
-    int clock_wakeups = 0;
-    long clock_switches = 0;
-    idle_stretch(clock_wakeups, clock_switches);
+    const Stretch with_clock = idle_stretch(loop, *backend, clock);
     const int clock_ticks = ticks;
-    while (latency_us.size() < kPings) wait_once(5'000);
+    while (latency_us.size() < kPings) wait_once(loop, *backend, clock, 5'000);
     waitpid(child, nullptr, 0);
 
     std::sort(latency_us.begin(), latency_us.end());
-    std::printf(
-        "%s (%s): idle %d s with 2 descriptors watched and deadlines 1 h away: "
-        "%d wake-ups of the loop, %ld context switches\n",
-        window ? "window" : "headless", SDL_GetCurrentVideoDriver(), kIdleSeconds,
-        std::max(0, wakeups), switches);
-    std::printf(
-        "%s: the same %d s with a clock due at each whole second: %d wake-ups of the loop for %d "
-        "ticks, %ld context switches (goal: one a second)\n",
-        window ? "window" : "headless", kIdleSeconds, std::max(0, clock_wakeups), clock_ticks,
-        clock_switches);
-    std::printf(
-        "%s: a byte from another process reaches its handler in %.0f us median, "
-        "%.0f us max (%d pings)\n",
-        window ? "window" : "headless", static_cast<double>(latency_us[latency_us.size() / 2]),
-        static_cast<double>(latency_us.back()), kPings);
+    print(window ? "window" : "headless", idle, with_clock, clock_ticks, latency_us);
     return 0;
 }

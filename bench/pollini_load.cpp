@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
 
     std::vector<Tally> tallies(static_cast<std::size_t>(options.clients));
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(options.clients));
     auto start = Clock::now() + std::chrono::milliseconds(200);
     auto end = start + std::chrono::seconds(options.seconds);
     for (int c = 0; c < options.clients; ++c) {

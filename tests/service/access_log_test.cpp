@@ -62,6 +62,7 @@ TEST(AccessLog, LinesFromManyThreadsAllArriveWholeAndOnce) {
     {
         AccessLog log(out.fd(), std::chrono::milliseconds(50));
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&log, t] {
                 for (int i = 0; i < kLines; ++i)
@@ -105,6 +106,7 @@ TEST(AccessLog, LinesAddedOneAfterTheOtherByDifferentThreadsKeepTheirOrder) {
         AccessLog log(out.fd(), std::chrono::milliseconds(1));
         std::atomic<int> turn{0};
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
                 for (;;) {

@@ -38,34 +38,35 @@ struct Pair {
     }
 };
 
-const HeadWatch::Clock::time_point t0{};
+// Where each test's times count from.
+const HeadWatch::Clock::time_point kStart{};
 
 TEST(HeadWatch, AHeadLateByTheDeadlineIsShutWhateverCameBefore) {
     HeadWatch watch({seconds(10), 0, seconds(1)});
     Pair waiting, arrived, kept_alive, early;
-    watch.opened(&waiting, waiting.watched, t0);
-    watch.opened(&arrived, arrived.watched, t0);
+    watch.opened(&waiting, waiting.watched, kStart);
+    watch.opened(&arrived, arrived.watched, kStart);
     watch.head_arrived(&arrived);  // answering takes as long as it takes
-    watch.opened(&kept_alive, kept_alive.watched, t0);
+    watch.opened(&kept_alive, kept_alive.watched, kStart);
     watch.head_arrived(&kept_alive);
-    watch.reply_done(&kept_alive, t0 + seconds(8));  // the next head is awaited from here
-    watch.opened(&early, early.watched, t0 + seconds(5));
+    watch.reply_done(&kept_alive, kStart + seconds(8));  // the next head is awaited from here
+    watch.opened(&early, early.watched, kStart + seconds(5));
 
-    EXPECT_EQ(watch.sweep(t0 + milliseconds(9999)), 0u);
+    EXPECT_EQ(watch.sweep(kStart + milliseconds(9999)), 0u);
     EXPECT_FALSE(waiting.shut());
 
-    EXPECT_EQ(watch.sweep(t0 + seconds(10)), 1u);
+    EXPECT_EQ(watch.sweep(kStart + seconds(10)), 1u);
     EXPECT_TRUE(waiting.shut());
     EXPECT_FALSE(arrived.shut());
     EXPECT_FALSE(kept_alive.shut());
     EXPECT_FALSE(early.shut());
 
-    EXPECT_EQ(watch.sweep(t0 + seconds(15)), 1u);  // the connection opened 5 s later
+    EXPECT_EQ(watch.sweep(kStart + seconds(15)), 1u);  // the connection opened 5 s later
     EXPECT_TRUE(early.shut());
-    EXPECT_EQ(watch.sweep(t0 + seconds(18)), 1u);  // 10 s after the previous reply
+    EXPECT_EQ(watch.sweep(kStart + seconds(18)), 1u);  // 10 s after the previous reply
     EXPECT_TRUE(kept_alive.shut());
     EXPECT_FALSE(arrived.shut());
-    EXPECT_EQ(watch.sweep(t0 + seconds(100)), 0u);  // each is shut once
+    EXPECT_EQ(watch.sweep(kStart + seconds(100)), 0u);  // each is shut once
 }
 
 TEST(HeadWatch, WhenCrowdedTheHeadsThatWaitedLongestMakeRoom) {
@@ -74,10 +75,10 @@ TEST(HeadWatch, WhenCrowdedTheHeadsThatWaitedLongestMakeRoom) {
     // Opened 0, 1, 2, 3 and 4 s in; the first is answering its request, the last is too young
     // to be sent away.
     for (std::size_t i = 0; i < 5; ++i) {
-        watch.opened(&pairs[i], pairs[i].watched, t0 + seconds(static_cast<int>(i)));
+        watch.opened(&pairs[i], pairs[i].watched, kStart + seconds(static_cast<int>(i)));
     }
     watch.head_arrived(&pairs[0]);
-    auto now = t0 + milliseconds(4500);
+    auto now = kStart + milliseconds(4500);
     EXPECT_EQ(watch.sweep(now), 2u);  // five open, three is the room: the two oldest waiting
     EXPECT_FALSE(pairs[0].shut());
     EXPECT_TRUE(pairs[1].shut());
@@ -103,12 +104,12 @@ TEST(HeadWatch, WhenCrowdedTheHeadsThatWaitedLongestMakeRoom) {
 TEST(HeadWatch, ShutAtOnceAndForgottenWhenClosed) {
     HeadWatch watch({seconds(10), 0, seconds(1)});
     Pair garbage, gone;
-    watch.opened(&garbage, garbage.watched, t0);
+    watch.opened(&garbage, garbage.watched, kStart);
     watch.shut(&garbage);
     EXPECT_TRUE(garbage.shut());
-    watch.opened(&gone, gone.watched, t0);
+    watch.opened(&gone, gone.watched, kStart);
     watch.closed(&gone);
-    EXPECT_EQ(watch.sweep(t0 + seconds(60)), 0u);  // a closed socket is never touched again
+    EXPECT_EQ(watch.sweep(kStart + seconds(60)), 0u);  // a closed socket is never touched again
     EXPECT_FALSE(gone.shut());
 }
 

@@ -21,12 +21,13 @@ using namespace platform;
 
 // A 60 × 40 picture of hard-edged stripes and a soft edge: scaling shows in every pixel.
 std::vector<uint32_t> stripes(uint32_t alpha) {
-    std::vector<uint32_t> px(60 * 40);
+    std::vector<uint32_t> px(size_t{60} * 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             const uint32_t r = (x / 3) % 2 ? 255 : 0, g = static_cast<uint32_t>(y * 6);
             const uint32_t a = x < 30 ? 255 : alpha;
-            px[static_cast<size_t>(y * 60 + x)] = (a << 24) | (r << 16) | (g << 8) | 0x40;
+            px[static_cast<size_t>(y) * 60 + static_cast<size_t>(x)] =
+                (a << 24) | (r << 16) | (g << 8) | 0x40;
         }
     return px;
 }
@@ -79,11 +80,12 @@ class PictureFrame : public ::testing::Test {
         root.add(image);
         p.frame(root);
         SDL_RenderPresent(renderer);
-        std::vector<uint32_t> out(100 * 100);
+        std::vector<uint32_t> out(size_t{100} * 100);
         for (int y = 0; y < 100; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-            std::copy(row, row + 100, out.begin() + y * 100);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * surface->pitch);
+            std::copy(row, row + 100, out.begin() + static_cast<ptrdiff_t>(y) * 100);
         }
         return out;
     }
@@ -125,7 +127,7 @@ TEST_F(PictureFrame, ScalingFiltersInsteadOfPickingPixels) {
     const auto px = draw(*painter, "a.png", 80, 40);
     bool blended = false;
     for (int x = 3; x < 43; ++x) {
-        const uint32_t red = (px[static_cast<size_t>(20 * 100 + x)] >> 16) & 0xFF;
+        const uint32_t red = (px[size_t{20} * 100 + static_cast<size_t>(x)] >> 16) & 0xFF;
         blended = blended || (red > 20 && red < 235);
     }
     EXPECT_TRUE(blended);

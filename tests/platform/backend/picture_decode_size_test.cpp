@@ -21,6 +21,10 @@ const std::filesystem::path kJpeg =
 struct Decoded {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
 };
 
 Decoded decode(const std::filesystem::path& file, DecodeSize* size) {
@@ -80,11 +84,8 @@ TEST(PictureDecodeSize, HalfIsThePictureAtHalfAndAPngIsDecodedWhole) {
                 long sum = 0;
                 for (int dy = 0; dy < 2; ++dy)
                     for (int dx = 0; dx < 2; ++dx)
-                        sum += (whole.pixels[static_cast<size_t>((2 * y + dy) * whole.w + 2 * x +
-                                                                 dx)] >>
-                                shift) &
-                               0xFF;
-                const long h = (half.pixels[static_cast<size_t>(y * half.w + x)] >> shift) & 0xFF;
+                        sum += (whole.at(2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+                const long h = (half.at(x, y) >> shift) & 0xFF;
                 off += std::labs(h - sum / 4);
                 ++count;
             }

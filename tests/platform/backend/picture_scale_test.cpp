@@ -59,6 +59,7 @@ TEST(PictureScale, SmallerAveragesAndLargerRunsBetween) {
     EXPECT_NEAR(static_cast<int>(byte(grey, 16)), 128, 2);
     // Thin stripes a third as wide: every output pixel is the mean of three, all the same.
     std::vector<uint32_t> stripes;
+    stripes.reserve(30);
     for (int i = 0; i < 30; ++i) stripes.push_back(i % 3 == 0 ? 0xFFFFFFFF : 0xFF000000);
     for (uint32_t p : scaled(stripes, 30, 1, 10, 1, false))
         EXPECT_NEAR(static_cast<int>(byte(p, 8)), 85, 45) << std::hex << p;
