@@ -21,6 +21,12 @@ clang-format --dry-run --Werror "${sources[@]}"
 CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DRESPIRELLO_SANITIZE=ON -DRESPIRELLO_FUZZ=ON > /dev/null
 cmake --build build-clang --parallel "$jobs"
+# clang-tidy with the repository's .clang-tidy on every source of the clang build, failing on any
+# finding. A source's clean result is remembered in ~/.cache/respirello/tidy under a key of all it
+# depends on (the headers it read included, from Ninja's records), so a later run checks only what
+# changed; the benchmarks are built here first so that their records are there too.
+cmake --build build-clang --parallel "$jobs" --target benches
+python3 tools/tidy/run_tidy.py build-clang --jobs "$jobs"
 # GCC's warnings at -O3 on everything, tests included: the configuration a newcomer's plain
 # `cmake -DCMAKE_BUILD_TYPE=Release` makes, and the one scripts/run.sh builds its app from, so a
 # run after the tests builds nothing anew.
