@@ -2,6 +2,9 @@
 mergeInto(LibraryManager.library, {
   // What wakes the browser's loop from its pause: the fetches' replies and a failed storage sync
   // call Module.respirelloWake.
+  // SDL's audio and its callbacks call two functions of Emscripten's library by name, which
+  // Emscripten's own port of SDL would bring in.
+  respirello_web_loop_init__deps: ['$autoResumeAudioContext', '$dynCall'],
   respirello_web_loop_init: function() {
     Module['respirelloWake'] = function() { _respirello_web_wake(); };
   },
