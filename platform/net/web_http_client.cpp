@@ -55,7 +55,8 @@ HttpClient::HttpClient(EventLoop& loop, HttpLimits limits)
 
 bool HttpClient::ready() {
     // One pipe for the client, made with its first request: its read end is watched, the JS side
-    // writes into the other.
+    // writes into the other, which names the client's channel there. It is the one entry of
+    // sockets_, whose transfer field holds that write end.
     if (!sockets_.empty()) return true;
     int fds[2];
     if (pipe(fds) != 0) return false;
