@@ -211,7 +211,13 @@ std::optional<std::string> Respirello::run_sql(const std::string& statement, std
         *error = "no database open";
         return std::nullopt;
     }
-    return ctx_.db->run_for_script(statement, error);
+    // The hook keeps the driver's shape: the rows, or nothing with *error saying why.
+    auto rows = ctx_.db->run_for_script(statement);
+    if (!rows) {
+        *error = rows.error();
+        return std::nullopt;
+    }
+    return std::move(*rows);
 }
 
 std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
@@ -220,7 +226,9 @@ std::optional<nlohmann::json> Respirello::state(const std::string& name) const {
 
 std::optional<std::string> Respirello::set_state(const std::string& name,
                                                  const nlohmann::json& value) {
-    return registry_.values.write(name, value);
+    // The hook keeps the driver's shape: nothing when set, else what was wrong.
+    if (auto written = registry_.values.write(name, value); !written) return written.error();
+    return std::nullopt;
 }
 
 }  // namespace app

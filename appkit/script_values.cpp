@@ -25,27 +25,27 @@ std::optional<nlohmann::json> ScriptValues::read(const std::string& name) const 
     return v->read();
 }
 
-std::optional<std::string> ScriptValues::write(const std::string& name,
-                                               const nlohmann::json& value) const {
+platform::Status ScriptValues::write(const std::string& name, const nlohmann::json& value) const {
     const Value* v = find(name);
     if (v && v->write) return v->write(value);
     std::string settable;
     for (const auto& other : values_)
         if (other.write) settable += (settable.empty() ? "" : ", ") + other.name;
-    return "a state value a script may set (" + settable + "), found " + name;
+    return platform::Error("a state value a script may set (" + settable + "), found " + name);
 }
 
 ScriptValues::Writer optional_text_writer(const std::string& name,
                                           std::optional<std::string>& target) {
-    return [name, &target](const nlohmann::json& value) -> std::optional<std::string> {
+    return [name, &target](const nlohmann::json& value) -> platform::Status {
         if (value.is_null()) {
             target.reset();
         } else if (value.is_string() && value.get<std::string>().size() <= kLongestScriptText) {
             target = value.get<std::string>();
         } else {
-            return name + " as a text of at most 256 bytes or null, found " + value.dump();
+            return platform::Error(name + " as a text of at most 256 bytes or null, found " +
+                                   value.dump());
         }
-        return std::nullopt;
+        return {};
     };
 }
 

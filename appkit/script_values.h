@@ -10,21 +10,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/result.h"
+
 namespace appkit {
 
 class ScriptValues {
   public:
     using Reader = std::function<nlohmann::json()>;
-    // Sets the value, or says what the value should have been.
-    using Writer = std::function<std::optional<std::string>(const nlohmann::json&)>;
+    // Sets the value, or fails saying what the value should have been.
+    using Writer = std::function<platform::Status(const nlohmann::json&)>;
 
     // A name added twice is a fault of the app's wiring, refused with std::logic_error.
     void add(const std::string& name, Reader read, Writer write = {});
 
     // Nothing for a name no feature added.
     std::optional<nlohmann::json> read(const std::string& name) const;
-    // Nothing when set; otherwise what was wrong, naming the values that may be set.
-    std::optional<std::string> write(const std::string& name, const nlohmann::json& value) const;
+    // Sets the value, or fails saying what was wrong (for a name that cannot be set, naming the
+    // values that may be).
+    platform::Status write(const std::string& name, const nlohmann::json& value) const;
 
   private:
     struct Value {

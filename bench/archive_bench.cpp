@@ -92,9 +92,8 @@ class Bench {
         o.echo_console = false;
         o.virtual_clock = true;
         o.start_ms = 1772452800000;  // 2026-03-02 12:00 UTC
-        std::string error;
-        auto backend = make_headless_backend(o.device, &error);
-        host_ = std::make_unique<Host>(std::move(o), std::move(backend), [](Runtime& rt) {
+        auto backend = make_headless_backend(o.device);
+        host_ = std::make_unique<Host>(std::move(o), std::move(*backend), [](Runtime& rt) {
             return std::make_unique<app::Respirello>(rt);
         });
         host_->launch();

@@ -84,10 +84,9 @@ int main(int argc, char** argv) {
                                {"url_servizio_pollini", url},
                                {"chiave_servizio_pollini", "45fc6e993c590c519075d3a7b4e4479c"}});
     o.echo_console = false;
-    std::string error;
-    auto backend = make_headless_backend(o.device, &error);
+    auto backend = make_headless_backend(o.device);
     if (!backend) return 1;
-    Host host(std::move(o), std::move(backend),
+    Host host(std::move(o), std::move(*backend),
               [](Runtime& rt) { return std::make_unique<app::Respirello>(rt); });
     host.launch();
     Driver driver(host);

@@ -30,6 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace platform::geo;
+using platform::Error;
+using platform::Result;
 
 double us_since(Clock::time_point t) {
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
@@ -82,10 +84,9 @@ std::string globe_file() {
 void globe_load() {
     const std::string file = globe_file();
     const auto t = Clock::now();
-    std::string error;
-    auto set = decode_provinces(file, &error);
+    auto set = decode_provinces(file);
     if (!set) {
-        std::fprintf(stderr, "geo_bench: the globe file is refused: %s\n", error.c_str());
+        std::fprintf(stderr, "geo_bench: the globe file is refused: %s\n", set.error().c_str());
         return;
     }
     const ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
@@ -136,17 +137,17 @@ int main(int argc, char** argv) {
     std::printf("Geo benchmarks (Release)\n");
     globe_load();
     auto t = Clock::now();
-    std::string error;
-    auto bytes = platform::read_file(argv[1], DecodeLimits{}.max_bytes, &error);
-    auto set = bytes ? decode_provinces(*bytes, &error) : std::nullopt;
+    auto bytes = platform::read_file(argv[1], DecodeLimits{}.max_bytes);
+    auto set = bytes ? decode_provinces(*bytes) : Result<ProvinceSet>(Error(bytes.error()));
     if (!set) {
-        std::fprintf(stderr, "geo_bench: %s\n", error.c_str());
+        std::fprintf(stderr, "geo_bench: %s\n", set.error().c_str());
         return 1;
     }
-    bytes = platform::read_file(territory_file, TerritoryLimits{}.max_bytes, &error);
-    auto territory = bytes ? decode_territory(*bytes, &error) : std::nullopt;
+    bytes = platform::read_file(territory_file, TerritoryLimits{}.max_bytes);
+    auto territory = bytes ? decode_territory(*bytes) : Result<Territory>(Error(bytes.error()));
     if (!territory) {
-        std::fprintf(stderr, "geo_bench: %s: %s\n", territory_file.c_str(), error.c_str());
+        std::fprintf(stderr, "geo_bench: %s: %s\n", territory_file.c_str(),
+                     territory.error().c_str());
         return 1;
     }
     const size_t territory_vertices = territory->vertices();

@@ -49,13 +49,13 @@ constexpr int kPings = 40;
 
 int main(int argc, char** argv) {
     const bool window = argc > 1 && std::strcmp(argv[1], "window") == 0;
-    std::string error;
-    auto backend = window ? make_window_backend(*find_device("iphone5"), &error)
-                          : make_headless_backend(*find_device("iphone5"), &error);
-    if (!backend) {
-        std::fprintf(stderr, "no backend: %s\n", error.c_str());
+    auto made = window ? make_window_backend(*find_device("iphone5"))
+                       : make_headless_backend(*find_device("iphone5"));
+    if (!made) {
+        std::fprintf(stderr, "no backend: %s\n", made.error().c_str());
         return 3;
     }
+    const std::unique_ptr<Backend> backend = std::move(*made);
     int p[2], sv[2];
     if (pipe(p) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 1;
 
@@ -74,11 +74,11 @@ int main(int argc, char** argv) {
     RealClock clock;
     EventLoop loop(clock);
     std::vector<int64_t> latency_us;
-    loop.watch(p[0], kIoReadable, [&](unsigned) {
+    loop.watch(p[0], IoReadable, [&](unsigned) {
         int64_t sent = 0;
         if (read(p[0], &sent, sizeof sent) == sizeof sent) latency_us.push_back(now_us() - sent);
     });
-    loop.watch(sv[0], kIoReadable, [](unsigned) {});  // never written: watched, idle
+    loop.watch(sv[0], IoReadable, [](unsigned) {});  // never written: watched, idle
     loop.after(3'600'000, [] {});
     loop.after_real(3'600'000, [] {});
 

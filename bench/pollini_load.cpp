@@ -18,7 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace {
+
+using platform::Error;
+using platform::Status;
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,42 +63,32 @@ int connect_to(int port) {
     return fd;
 }
 
-// Sends one request and reads its whole reply; true for a 200 with a report in it.
-bool exchange(int fd, const std::string& request, std::string* error) {
+// Sends one request and reads its whole reply; done for a 200 with a report in it.
+Status request_reply(int fd, const std::string& request) {
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(request.size())) {
-        *error = "send failed";
-        return false;
-    }
+        static_cast<ssize_t>(request.size()))
+        return Error("send failed");
     std::string reply;
     char buffer[8192];
     std::size_t body_start = std::string::npos, length = 0;
     for (;;) {
         ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            *error = n == 0 ? "closed before the whole reply" : std::strerror(errno);
-            return false;
-        }
+        if (n <= 0) return Error(n == 0 ? "closed before the whole reply" : std::strerror(errno));
         reply.append(buffer, static_cast<std::size_t>(n));
         if (body_start == std::string::npos) {
             auto end = reply.find("\r\n\r\n");
             if (end == std::string::npos) continue;
             body_start = end + 4;
             auto field = reply.find("Content-Length: ");
-            if (field == std::string::npos || field > end) {
-                *error = "no Content-Length";
-                return false;
-            }
+            if (field == std::string::npos || field > end) return Error("no Content-Length");
             length = std::strtoul(reply.c_str() + field + 16, nullptr, 10);
         }
         if (reply.size() >= body_start + length) break;
     }
     if (reply.compare(0, 13, "HTTP/1.1 200 ") != 0 ||
-        reply.compare(body_start, 15, "{\"success\":true") != 0) {
-        *error = reply.substr(0, reply.find("\r\n"));
-        return false;
-    }
-    return true;
+        reply.compare(body_start, 15, "{\"success\":true") != 0)
+        return Error(reply.substr(0, reply.find("\r\n")));
+    return {};
 }
 
 void client(const Options& options, int index, Clock::time_point start, Clock::time_point end,
@@ -106,14 +101,14 @@ void client(const Options& options, int index, Clock::time_point start, Clock::t
                               (options.keep_alive ? "" : "Connection: close\r\n") + "\r\n";
         auto sent = Clock::now();
         if (fd < 0) fd = connect_to(options.port);
-        std::string error = "connect failed";
-        bool ok = fd >= 0 && exchange(fd, request, &error);
+        const Status exchanged = fd >= 0 ? request_reply(fd, request) : Error("connect failed");
+        const bool ok = exchanged.ok();
         if (ok) {
             tally->micros.push_back(static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent)
                     .count()));
         } else {
-            if (tally->errors++ == 0) tally->first_error = error;
+            if (tally->errors++ == 0) tally->first_error = exchanged.error();
         }
         if (!ok || !options.keep_alive) {
             if (fd >= 0) ::close(fd);

@@ -29,8 +29,8 @@ Connection open_in_memory() {
 // Opens the file at `path` if it is a sound database.
 Connection open_sound(const fs::path& path, Health& health) {
     Connection db = open_connection(path, SQLITE_OPEN_READWRITE);
-    health = db ? check_health(db.get()) : Health::unavailable;
-    if (health != Health::sound) db.reset();
+    health = db ? check_health(db.get()) : Health::Unavailable;
+    if (health != Health::Sound) db.reset();
     return db;
 }
 
@@ -73,7 +73,7 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
             {std::move(fault)}};
     };
     auto seed_and_open = [&] {
-        Health health = Health::unavailable;
+        Health health = Health::Unavailable;
         return seed_database(seed, path, hooks) ? open_sound(path, health) : Connection{};
     };
 
@@ -84,22 +84,22 @@ Database::Opened Database::open(const fs::path& documents_dir, const fs::path& r
         return db ? stored(std::move(db), {}) : in_memory(cannot_store_fault());
     }
 
-    Health health = Health::damaged;  // a folder or other non-file under the database's name
+    Health health = Health::Damaged;  // a folder or other non-file under the database's name
     Connection db;
     if (type == fs::file_type::regular) {
         db = open_sound(path, health);
     } else if (type == fs::file_type::none || type == fs::file_type::unknown) {
-        health = Health::unavailable;  // its type could not be read
+        health = Health::Unavailable;  // its type could not be read
     }
-    if (health == Health::sound) return stored(std::move(db), {});
-    if (health == Health::busy) {
+    if (health == Health::Sound) return stored(std::move(db), {});
+    if (health == Health::Busy) {
         // Another program holds the file: nothing in it is broken, and nothing is moved or
         // written; what can be read of the flag is read.
         auto opened = in_memory(in_use_fault());
         opened.db->busy_flags_ = flags_of_busy_file(path);
         return opened;
     }
-    if (health == Health::unavailable) return in_memory(cannot_store_fault());
+    if (health == Health::Unavailable) return in_memory(cannot_store_fault());
 
     const std::optional<std::string> aside = move_aside(path, timestamp);
     if (!aside) return in_memory(damaged_not_stored_fault(std::nullopt));
@@ -132,7 +132,7 @@ bool Database::mark_privacy_read() {
 void Database::note_write_failure(int rc) {
     if (!write_fault_)
         write_fault_ =
-            health_from_error(rc) == Health::busy ? in_use_write_fault() : cannot_store_fault();
+            health_from_error(rc) == Health::Busy ? in_use_write_fault() : cannot_store_fault();
 }
 
 void Database::note_storage_failure() {
@@ -209,7 +209,7 @@ bool Database::delete_therapy(std::int64_t id) {
 namespace {
 
 // Where a page of the archive starts: at a place in the stored order, or next to a row kept.
-enum class PageFrom { place, after_row, before_row };
+enum class PageFrom { Place, AfterRow, BeforeRow };
 
 // Up to `limit` rows of archivio in stored order, read by one statement: from the place `key`
 // (from 0), or just after or just before the row whose rowid is `key`. The rows before it are read
@@ -218,13 +218,13 @@ std::vector<ArchiveRow> archive_page(sqlite3* db, PageFrom from, std::int64_t ke
                                      std::int64_t limit) {
     std::string sql = "SELECT data, zona, rowid FROM archivio ";
     switch (from) {
-        case PageFrom::place:
+        case PageFrom::Place:
             sql += "ORDER BY rowid LIMIT ?2 OFFSET ?1";
             break;
-        case PageFrom::after_row:
+        case PageFrom::AfterRow:
             sql += "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2";
             break;
-        case PageFrom::before_row:
+        case PageFrom::BeforeRow:
             sql += "WHERE rowid < ?1 ORDER BY rowid DESC LIMIT ?2";
             break;
     }
@@ -232,7 +232,7 @@ std::vector<ArchiveRow> archive_page(sqlite3* db, PageFrom from, std::int64_t ke
     select.bind_all(key, limit);
     std::vector<ArchiveRow> rows;
     while (select.step()) rows.push_back({select.text(0), select.text(1), select.integer(2)});
-    if (from == PageFrom::before_row) std::reverse(rows.begin(), rows.end());
+    if (from == PageFrom::BeforeRow) std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
@@ -244,36 +244,29 @@ std::int64_t Database::count_archive_rows() {
 }
 
 std::vector<ArchiveRow> Database::archive_rows_at(std::int64_t first, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::place, first, limit);
+    return archive_page(db_.get(), PageFrom::Place, first, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_after(std::int64_t rowid, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::after_row, rowid, limit);
+    return archive_page(db_.get(), PageFrom::AfterRow, rowid, limit);
 }
 
 std::vector<ArchiveRow> Database::archive_rows_before(std::int64_t rowid, std::int64_t limit) {
-    return archive_page(db_.get(), PageFrom::before_row, rowid, limit);
+    return archive_page(db_.get(), PageFrom::BeforeRow, rowid, limit);
 }
 
-std::optional<std::string> Database::run_for_script(std::string_view sql, std::string* error) {
+platform::Result<std::string> Database::run_for_script(std::string_view sql) {
     constexpr size_t kLargestRows = 1 << 20;
-    if (!db_) {
-        *error = "the database closed";
-        return std::nullopt;
-    }
+    if (!db_) return platform::Error("the database closed");
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK || !stmt) {
-        *error = rc != SQLITE_OK ? sqlite3_errmsg(db_.get()) : "no statement";
-        return std::nullopt;
-    }
+    if (rc != SQLITE_OK || !stmt)
+        return platform::Error(rc != SQLITE_OK ? sqlite3_errmsg(db_.get()) : "no statement");
     std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
-        *error = "more than one statement";
-        return std::nullopt;
-    }
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+        return platform::Error("more than one statement");
     std::string out;
     bool first_row = true;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -284,15 +277,9 @@ std::optional<std::string> Database::run_for_script(std::string_view sql, std::s
             const unsigned char* text = sqlite3_column_text(stmt.get(), c);
             if (text) out += reinterpret_cast<const char*>(text);
         }
-        if (out.size() > kLargestRows) {
-            *error = "rows of more than a megabyte";
-            return std::nullopt;
-        }
+        if (out.size() > kLargestRows) return platform::Error("rows of more than a megabyte");
     }
-    if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_.get());
-        return std::nullopt;
-    }
+    if (rc != SQLITE_DONE) return platform::Error(sqlite3_errmsg(db_.get()));
     return out;
 }
 

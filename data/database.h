@@ -13,6 +13,7 @@
 #include "data/connection.h"
 #include "data/faults.h"
 #include "data/seeding.h"
+#include "platform/core/result.h"
 
 namespace data {
 
@@ -50,6 +51,8 @@ struct TherapyRow {
 
 class Database {
   public:
+    // Not a Result: there is always a database to go on with (in memory at worst), and the alerts
+    // that say what befell the stored one come beside it.
     struct Opened {
         std::unique_ptr<Database> db;   // never null
         std::vector<OpenFault> faults;  // alerts to show the user, at most one
@@ -120,9 +123,9 @@ class Database {
     std::vector<ArchiveRow> archive_rows_before(std::int64_t rowid, std::int64_t limit);
 
     // One statement a test script chose (the automation driver's sql): the rows it gave as text,
-    // "|" between columns and ";" between rows, NULL as empty; nothing with *error when it does
+    // "|" between columns and ";" between rows, NULL as empty; refused, saying why, when it does
     // not prepare, is more than one statement, fails, or its rows pass a megabyte.
-    std::optional<std::string> run_for_script(std::string_view sql, std::string* error);
+    platform::Result<std::string> run_for_script(std::string_view sql);
 
     // Closes the database; statements run afterwards do nothing. Closing again does nothing.
     void close();

@@ -25,10 +25,10 @@ Health quick_check(sqlite3* db) {
     if (!check.prepared()) return health_from_error(check.result());
     // A sound file answers with the single row "ok"; a damaged one with one row per problem.
     if (!check.step())
-        return check.result() == SQLITE_DONE ? Health::damaged : health_from_error(check.result());
-    if (check.text(0) != "ok") return Health::damaged;
-    if (check.step()) return Health::damaged;
-    return check.result() == SQLITE_DONE ? Health::sound : health_from_error(check.result());
+        return check.result() == SQLITE_DONE ? Health::Damaged : health_from_error(check.result());
+    if (check.text(0) != "ok") return Health::Damaged;
+    if (check.step()) return Health::Damaged;
+    return check.result() == SQLITE_DONE ? Health::Sound : health_from_error(check.result());
 }
 
 Health required_columns(sqlite3* db) {
@@ -41,10 +41,10 @@ Health required_columns(sqlite3* db) {
         has_column.reset();
         has_column.bind_all(required.table, required.column);
         if (has_column.step()) continue;
-        return has_column.result() == SQLITE_DONE ? Health::damaged
+        return has_column.result() == SQLITE_DONE ? Health::Damaged
                                                   : health_from_error(has_column.result());
     }
-    return Health::sound;
+    return Health::Sound;
 }
 
 }  // namespace
@@ -53,19 +53,19 @@ Health health_from_error(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            return Health::damaged;
+            return Health::Damaged;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return Health::busy;
+            return Health::Busy;
         default:
-            return Health::unavailable;
+            return Health::Unavailable;
     }
 }
 
 Health check_health(sqlite3* db) {
-    if (db == nullptr) return Health::unavailable;
+    if (db == nullptr) return Health::Unavailable;
     const Health checked = quick_check(db);
-    return checked == Health::sound ? required_columns(db) : checked;
+    return checked == Health::Sound ? required_columns(db) : checked;
 }
 
 }  // namespace data

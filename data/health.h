@@ -6,10 +6,10 @@
 namespace data {
 
 enum class Health {
-    sound,    // a database that passes its quick check and has every table and column the app uses
-    damaged,  // not a database, corrupt, or lacking a table or column: it will never work as it is
-    busy,     // held by another program (locked past the busy time-out): its data is there, unread
-    unavailable,  // could not be read now (input/output error, out of memory): may work later
+    Sound,    // a database that passes its quick check and has every table and column the app uses
+    Damaged,  // not a database, corrupt, or lacking a table or column: it will never work as it is
+    Busy,     // held by another program (locked past the busy time-out): its data is there, unread
+    Unavailable,  // could not be read now (input/output error, out of memory): may work later
 };
 
 // What a failed statement's result code says about the file.

@@ -2,16 +2,16 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/core/result.h"
 
 namespace data {
 
 // Writes a database file at `target` made by running `schema` and then `seed`, replacing any file
 // there. It is built under a temporary name and renamed into place only once complete and sound, so
-// on failure `target` is left as it was. Returns nothing on success, or what went wrong.
-std::optional<std::string> write_seed_database(const std::filesystem::path& target,
-                                               std::string_view schema, std::string_view seed);
+// on failure `target` is left as it was, and the failure says what went wrong.
+platform::Status write_seed_database(const std::filesystem::path& target, std::string_view schema,
+                                     std::string_view seed);
 
 }  // namespace data

@@ -90,7 +90,7 @@ bool copy_into(const InputFile& source, TempFile& copy, const SeedHooks& hooks) 
         if (got < 0) return false;
         if (got == 0) return true;
         const auto size = static_cast<std::size_t>(got);
-        if (!copy.write(std::span<const char>(block.data(), size))) return false;
+        if (!copy.write(std::span<const char>(block.data(), size)).ok()) return false;
         copied += size;
         if (hooks.after_block && !hooks.after_block(copied)) return false;
     }
@@ -98,7 +98,7 @@ bool copy_into(const InputFile& source, TempFile& copy, const SeedHooks& hooks) 
 
 bool is_sound_database(const fs::path& path) {
     const Connection db = open_connection(path, SQLITE_OPEN_READONLY);
-    return check_health(db.get()) == Health::sound;
+    return check_health(db.get()) == Health::Sound;
 }
 
 std::string safe_for_file_name(const std::string& text) {
@@ -123,10 +123,10 @@ bool seed_database(const fs::path& seed, const fs::path& target, const SeedHooks
     const InputFile source(seed);
     if (!source.is_regular()) return false;
     const std::string copy_prefix = target.filename().string() + std::string(kCopyInfix);
-    std::optional<TempFile> copy = TempFile::create(dir, copy_prefix);
+    auto copy = TempFile::create(dir, copy_prefix);
     if (!copy || !copy_into(source, *copy, hooks)) return false;
     if (!is_sound_database(copy->path())) return false;
-    return copy->commit_as(target);
+    return copy->commit_as(target).ok();
 }
 
 std::optional<std::string> move_aside(const fs::path& file, const std::string& timestamp) {

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int64_t kLongestWaitMs = 60LL * 60 * 1000;
 
-const auto g_process_start = std::chrono::steady_clock::now();
+const auto kProcessStart = std::chrono::steady_clock::now();
 
 int64_t since_start_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 g_process_start)
+                                                                 kProcessStart)
         .count();
 }
 
@@ -100,13 +100,13 @@ void Host::settle_notification_permission() {
         return;
     }
     switch (options_.notification_answer) {
-        case NotificationAnswer::allow:
+        case NotificationAnswer::Allow:
             center.set_presentation_allowed(true);
             return;
-        case NotificationAnswer::deny:
+        case NotificationAnswer::Deny:
             center.set_presentation_allowed(false);
             return;
-        case NotificationAnswer::ask:
+        case NotificationAnswer::Ask:
             break;
     }
     // Until the user answers, nothing is shown; the answer is kept and never asked again.
@@ -137,7 +137,7 @@ void Host::launch() {
         backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
     };
     // The system's prompt stands over the app from its first frame.
-    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::ask &&
+    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::Ask &&
         !notification_center_->permission())
         ask_notification_permission();
     app_ = factory_(*runtime_);
@@ -351,20 +351,20 @@ void Host::handle(const InputEvent& ev) {
     }
 }
 
-bool Host::shot(const std::filesystem::path& file, std::string* error) {
-    if (!runtime_) {
-        *error = "the app is not running";
-        return false;
-    }
-    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, error);
-    if (!offscreen) return false;
+Status Host::shot(const std::filesystem::path& file) {
+    if (!runtime_) return Error("the app is not running");
+    // The offscreen surface still says why through a text of its own.
+    std::string why;
+    auto offscreen = Offscreen::make(metrics_.pixel_width, metrics_.pixel_height, &why);
+    if (!offscreen) return Error(why);
     {
         SdlPainter painter(offscreen->renderer(), metrics_, options_.folders.resources, *fonts_);
         painter.on_broken_picture = painter_->on_broken_picture;
         painter.frame(runtime_->stage.root());
     }
     offscreen->present();
-    return offscreen->save_png(file, error);
+    if (!offscreen->save_png(file, &why)) return Error(why);
+    return {};
 }
 
 }  // namespace platform

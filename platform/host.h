@@ -28,7 +28,7 @@ namespace platform {
 // How the user answers the system's prompt to allow notifications, on devices that ask: as they
 // tap it (`ask`: the prompt shows at the first launch, the answer is kept with the device's
 // notifications), or given for the run without a prompt.
-enum class NotificationAnswer { ask, allow, deny };
+enum class NotificationAnswer { Ask, Allow, Deny };
 
 struct HostOptions {
     DeviceProfile device;
@@ -43,7 +43,7 @@ struct HostOptions {
     geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
     std::optional<geo::LatLon> position;  // the device's position; nothing: no location
     HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
-    NotificationAnswer notification_answer = NotificationAnswer::allow;
+    NotificationAnswer notification_answer = NotificationAnswer::Allow;
 };
 
 struct HostStats {
@@ -109,7 +109,8 @@ class Host {
     // The pending and delivered notifications and the badge, as lines for a person.
     std::vector<std::string> describe_notifications() const;
 
-    bool shot(const std::filesystem::path& file, std::string* error);
+    // A screenshot of the frame at the device's pixels, as a PNG file.
+    Status shot(const std::filesystem::path& file);
     // Input from the backend, as a window gives it: a finger, keys, text, a redraw.
     void input(const InputEvent& ev) { handle(ev); }
     // The area the backend was last asked to take text for (content units), if text input is on.

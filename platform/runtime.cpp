@@ -8,17 +8,18 @@
 
 namespace platform {
 
-Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeasurer& measurer,
-                 const DeviceProfile& device_, const DisplayMetrics& metrics, Folders folders_,
-                 Settings settings_, NotificationCenter& notification_center,
-                 geo::GeoDevice& geo_device, HttpLimits http_limits)
-    : clock(clock_),
-      console(console_),
-      audio(audio_),
-      device(device_),
-      folders(std::move(folders_)),
-      settings(std::move(settings_)),
-      loop(clock_),
+Runtime::Runtime(const Clock& launch_clock, Console& launch_console, Audio& launch_audio,
+                 TextMeasurer& measurer, const DeviceProfile& launch_device,
+                 const DisplayMetrics& metrics, Folders launch_folders, Settings launch_settings,
+                 NotificationCenter& notification_center, geo::GeoDevice& geo_device,
+                 HttpLimits http_limits)
+    : clock(launch_clock),
+      console(launch_console),
+      audio(launch_audio),
+      device(launch_device),
+      folders(std::move(launch_folders)),
+      settings(std::move(launch_settings)),
+      loop(launch_clock),
       http(loop, http_limits),
       position(loop, geo_device),
       display(metrics, measurer),
@@ -26,7 +27,7 @@ Runtime::Runtime(const Clock& clock_, Console& console_, Audio& audio_, TextMeas
       alerts(display, stage.alerts()),
       radios(display),
       banner(display, stage.system(), loop),
-      notifications(notification_center, loop, clock_) {
+      notifications(notification_center, loop, launch_clock) {
     stage.input_blocked = [this] { return scenes.transitioning(); };
     push.on_refused = [this](const std::string& why) {
         console.print("(simulator: push message refused: " + why + ")");

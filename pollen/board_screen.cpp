@@ -41,7 +41,7 @@ void BoardScreen::build(Group& view) {
     forget_view();
     view_ = &view;
 
-    // 1. The scroll area, the table's artwork and the 77 row images, all hidden. The area runs
+    // The scroll area, the table's artwork and the 77 row images, all hidden. The area runs
     // from the screen's top, under the title bar, to the tab bar, so the legend under the table
     // scrolls into view above the tab bar.
     auto scroll = view.add(std::make_shared<ScrollArea>(rt.loop, rt.clock, d.content_width(),
@@ -75,16 +75,16 @@ void BoardScreen::build(Group& view) {
             image("assets/uguale.png", taxon + "_uguale", kSignSize, kSignCentre, kRowTops[k]);
     }
 
-    // 2. The title bar and its three lines.
+    // The title bar and its three lines: the title, the region, the week (waiting for now).
     appkit::add_title_band(ctx_, view, kBarHeight);
     set_line(0, "Concentrazione Pollini");
     set_line(1, "");
     set_line(2, kWaitingLine);
 
-    // 3.-4. The request for the region and the region's name.
+    // The request for the chosen region's report, and the region's name on the second line.
     arrive();
 
-    // 5. The back button.
+    // The back button, to the mode choice.
     auto back = appkit::add_back_button(ctx_, view, kBoardBack);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);

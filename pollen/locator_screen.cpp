@@ -106,22 +106,22 @@ void LocatorScreen::attempt() {
 }
 
 void LocatorScreen::located(const geo::LocationAnswer& answer) {
-    if (!answer.position) {
+    if (!answer) {
         ctx_.rt.alerts.show(kNoLocationTitle, kNoLocationMessage);
         show_retry();
         return;
     }
-    found_ = answer.position;
+    found_ = *answer;
     map_->set_region({*found_, kFoundSpan}, true);
     map_->nearest_address(*found_, [this](const geo::AddressAnswer& a) { addressed(a); });
 }
 
 void LocatorScreen::addressed(const geo::AddressAnswer& answer) {
-    if (!answer.address) {
-        ctx_.rt.alerts.show(kGeocodeErrorTitle, answer.error);
+    if (!answer) {
+        ctx_.rt.alerts.show(kGeocodeErrorTitle, answer.error());
         return;
     }
-    if (!answer.address->has_region()) {
+    if (!answer->has_region()) {
         // Outside Italy there is no region to ask the service for: the map screen is the way.
         ctx_.rt.alerts.show(kNoLocationTitle, kAbroadMessage);
         show_retry();
@@ -129,7 +129,7 @@ void LocatorScreen::addressed(const geo::AddressAnswer& answer) {
     }
     // The geocoder writes official names ("Emilia-Romagna"); the table's name and code are what
     // the board shows and asks for, and a name of no region leaves no earlier code behind.
-    const RegioneScelta chosen = regione_da_indirizzo(answer.address->region);
+    const RegioneScelta chosen = regione_da_indirizzo(answer->region);
     choice_.region_name = chosen.regione_scelta;
     choice_.region_code = chosen.sigla_regione;
     go(ctx_, kToBoard);

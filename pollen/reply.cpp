@@ -27,8 +27,8 @@ const nlohmann::json* member(const nlohmann::json* object, const std::string& ke
 
 Reply read_reply(const platform::HttpResponse& response) {
     Reply reply;
-    if (!response.replied) return reply;
-    auto body = platform::decode_json(response.body);
+    if (!response) return reply;
+    auto body = platform::decode_json(response->body);
     if (!body || !body->is_object()) {
         reply.kind = ReplyKind::NotAnObject;
         return reply;

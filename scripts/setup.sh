@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libfreetype-dev libbrotli-dev zlib1g-dev libsdl2-mixer-dev libpng-dev
     libjpeg62-turbo-dev
     libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libgtest-dev libgmock-dev libsndfile1-dev tzdata
-    python3 python3-pil lame fonts-dejavu-core fonts-noto-color-emoji clang-format nodejs
+    python3 python3-pil lame fonts-dejavu-core fonts-noto-color-emoji clang-format clang-tidy nodejs
     xvfb xauth libx11-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
 )

@@ -45,12 +45,12 @@ std::optional<std::string> zone_icon(const std::string& zona) {
 
 void ArchiveScreen::build(Group& view) {
     auto& rt = ctx_.rt;
-    // 1. The background and the title bar.
+    // The background and the title bar.
     appkit::add_generic_background(ctx_, view);
     appkit::add_title_bar(ctx_, view, "Archivio Test");
-    // 2. Every stored result, in the order stored: counted now, read as the list shows them.
+    // Every stored result, in the order stored: counted now, read as the list shows them.
     rows_.emplace(ctx_.db.get());
-    // 3. The list, from the title bar to the tab bar, so that its last row can be scrolled into
+    // The list, from the title bar to the tab bar, so that its last row can be scrolled into
     // view above the tab bar on every device; its mask, stretched over it, is the taller one on
     // screens of more than 960 pixels.
     const bool tall = rt.display.metrics().pixel_height > 960;
@@ -67,7 +67,7 @@ void ArchiveScreen::build(Group& view) {
     list_->render_row = [this](ListRow& row, size_t index) { render(row, index); };
     list_->on_row_touch = [this](size_t) { ctx_.play(ctx_.sounds.release); };
     list_->insert_rows(0, rows_->size());
-    // 4. The back button.
+    // The back button, to the therapy list.
     auto back = appkit::add_back_button(ctx_, view);
     back->on_click = [this] {
         ctx_.play(ctx_.sounds.release);

@@ -99,11 +99,10 @@ void Shortcuts::restart(Host& host) {
 void Shortcuts::screenshot(Host& host) {
     auto file =
         host.options().folders.device / ("shot-" + std::to_string(host.stats().frames) + ".png");
-    std::string error;
-    if (host.shot(file, &error))
+    if (const auto shot = host.shot(file))
         host.console().print("(simulator: screenshot " + file.string() + ")");
     else
-        host.console().print("(simulator: screenshot failed: " + error + ")");
+        host.console().print("(simulator: screenshot failed: " + shot.error() + ")");
 }
 
 namespace {

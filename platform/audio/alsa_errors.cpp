@@ -9,7 +9,7 @@ extern "C" void drop_alsa_error(const char*, int, const char*, int, const char*,
 
 MutedAlsaErrors::MutedAlsaErrors() {
     // The same copy SDL loads, so the handler set here is the one its calls report through.
-    if (!library_.open("libasound.so.2", SharedLibrary::Unmapping::never)) return;
+    if (!library_.open("libasound.so.2", SharedLibrary::Unmapping::Never)) return;
     if (library_.bind("snd_lib_error_set_handler", set_handler_)) set_handler_(drop_alsa_error);
 }
 

@@ -17,30 +17,30 @@ class MixerAudio final : public Audio {
     MixerAudio(std::unique_ptr<MixerLibrary> mix, std::filesystem::path resources)
         : mix_(std::move(mix)), resources_(std::move(resources)) {}
     ~MixerAudio() override {
-        for (auto& [h, chunk] : chunks_) mix_->FreeChunk(chunk);
-        mix_->CloseAudio();
-        mix_->Quit();
+        for (auto& [h, chunk] : chunks_) mix_->free_chunk(chunk);
+        mix_->close_audio();
+        mix_->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
   protected:
     void load_backend(SoundHandle h, const std::string& path) override {
         if (needs_sndfile(path)) {
-            std::string error;
-            auto wav = decode_to_wav(resources_ / path, &error);
+            // A sound that cannot be decoded stays silent, as one SDL_mixer cannot read.
+            auto wav = decode_to_wav(resources_ / path);
             if (!wav) return;
             // The mixer decodes the image into a chunk of its own.
             SDL_RWops* memory = SDL_RWFromConstMem(wav->data(), static_cast<int>(wav->size()));
-            if (Mix_Chunk* c = memory ? mix_->LoadWAV_RW(memory, 1) : nullptr) chunks_[h] = c;
+            if (Mix_Chunk* c = memory ? mix_->load_wav_rw(memory, 1) : nullptr) chunks_[h] = c;
             return;
         }
         SDL_RWops* file = SDL_RWFromFile((resources_ / path).string().c_str(), "rb");
         if (!file) return;
-        if (Mix_Chunk* c = mix_->LoadWAV_RW(file, 1)) chunks_[h] = c;
+        if (Mix_Chunk* c = mix_->load_wav_rw(file, 1)) chunks_[h] = c;
     }
     void play_backend(SoundHandle h) override {
         auto it = chunks_.find(h);
-        if (it != chunks_.end()) mix_->PlayChannelTimed(-1, it->second, 0, -1);
+        if (it != chunks_.end()) mix_->play_channel_timed(-1, it->second, 0, -1);
     }
 
   private:
@@ -51,7 +51,7 @@ class MixerAudio final : public Audio {
 
 bool open_audio(MixerLibrary& mix) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (mix.OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix.open_audio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -80,7 +80,7 @@ std::unique_ptr<Audio> make_mixer_audio(const std::filesystem::path& resources, 
         }
         *note = "no audio device; using the silent dummy driver";
     }
-    mix->Init(MIX_INIT_MP3);
+    mix->init(MIX_INIT_MP3);
     return std::make_unique<MixerAudio>(std::move(mix), resources);
 }
 

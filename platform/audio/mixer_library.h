@@ -10,13 +10,13 @@
 namespace platform {
 
 struct MixerLibrary {
-    int (*Init)(int) = nullptr;
-    void (*Quit)() = nullptr;
-    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
-    void (*CloseAudio)() = nullptr;
-    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
-    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
-    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    int (*init)(int) = nullptr;
+    void (*quit)() = nullptr;
+    int (*open_audio)(int, Uint16, int, int) = nullptr;
+    void (*close_audio)() = nullptr;
+    Mix_Chunk* (*load_wav_rw)(SDL_RWops*, int) = nullptr;
+    int (*play_channel_timed)(int, Mix_Chunk*, int, int) = nullptr;
+    void (*free_chunk)(Mix_Chunk*) = nullptr;
 
     // Loads the library; false when it or one of its functions is missing.
     bool open();

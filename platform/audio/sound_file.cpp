@@ -56,26 +56,18 @@ bool needs_sndfile(const std::string& path) {
     return ext == ".caf" || ext == ".CAF";
 }
 
-std::optional<std::vector<uint8_t>> decode_to_wav(const std::filesystem::path& file,
-                                                  std::string* error) {
+Result<std::vector<uint8_t>> decode_to_wav(const std::filesystem::path& file) {
     const SndfileLibrary* sf = SndfileLibrary::get();
-    if (!sf) {
-        *error = "libsndfile is not available";
-        return std::nullopt;
-    }
+    if (!sf) return Error("libsndfile is not available");
     SF_INFO info{};
     SNDFILE* sound = sf->open(file.c_str(), SFM_READ, &info);
-    if (!sound) {
-        *error = sf->strerror(nullptr);
-        return std::nullopt;
-    }
+    if (!sound) return Error(sf->strerror(nullptr));
     // A notification sound is a few seconds long; a longer file is refused, not read whole.
     constexpr sf_count_t kMaxFrames = sf_count_t{60} * 192000;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1 || info.samplerate > 192000 ||
         info.frames < 0 || info.frames > kMaxFrames) {
         sf->close(sound);
-        *error = "unsupported sound layout";
-        return std::nullopt;
+        return Error("unsupported sound layout");
     }
     std::vector<short> samples(static_cast<size_t>(info.frames) *
                                static_cast<size_t>(info.channels));

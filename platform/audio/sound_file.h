@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 // True for the files that go through libsndfile.
 bool needs_sndfile(const std::string& path);
 
-// The whole file as a 16-bit PCM WAV image; nothing when it cannot be read or decoded, with
-// *error saying why.
-std::optional<std::vector<uint8_t>> decode_to_wav(const std::filesystem::path& file,
-                                                  std::string* error);
+// The whole file as a 16-bit PCM WAV image; refused, saying why, when it cannot be read or
+// decoded.
+Result<std::vector<uint8_t>> decode_to_wav(const std::filesystem::path& file);
 
 }  // namespace platform

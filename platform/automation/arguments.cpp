@@ -95,7 +95,7 @@ std::optional<std::string> selector_fault(std::string_view s) {
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> parse_json(std::string_view text, std::string* error) {
+Result<nlohmann::json> parse_json(std::string_view text) {
     // Count the nesting outside strings before handing the text to the parser, so a deep value
     // never reaches code that recurses over it.
     int depth = 0;
@@ -110,10 +110,8 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string* err
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) {
-                *error = "JSON at most " + std::to_string(kMaxJsonDepth) + " levels deep";
-                return std::nullopt;
-            }
+            if (++depth > kMaxJsonDepth)
+                return Error("JSON at most " + std::to_string(kMaxJsonDepth) + " levels deep");
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -121,8 +119,7 @@ std::optional<nlohmann::json> parse_json(std::string_view text, std::string* err
     auto v = nlohmann::json::parse(text, nullptr, false);
     if (v.is_discarded()) {
         std::string shown(text.substr(0, 200));
-        *error = "a JSON value, found " + dump_json(nlohmann::json(shown));
-        return std::nullopt;
+        return Error("a JSON value, found " + dump_json(nlohmann::json(shown)));
     }
     return v;
 }
@@ -133,8 +130,9 @@ const std::string& Args::word(size_t i) const {
 }
 
 void Args::fail(size_t i, const std::string& what) {
-    if (fault_) return;
-    fault_ = what + " for " + line_.command + ", found " + dump_json(nlohmann::json(word(i)));
+    if (!status_) return;
+    status_ =
+        Error(what + " for " + line_.command + ", found " + dump_json(nlohmann::json(word(i))));
 }
 
 int64_t Args::integer(size_t i, int64_t lo, int64_t hi, const std::string& what) {

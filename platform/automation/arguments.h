@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/result.h"
 #include "platform/core/utf8.h"
 
 #include "platform/automation/script.h"
@@ -30,15 +31,15 @@ struct Point {
     float x, y;
 };
 std::optional<Point> parse_at(std::string_view selector);
-// JSON text parsed when it is well formed and at most kMaxJsonDepth deep; otherwise nothing with
-// *error saying why.
-std::optional<nlohmann::json> parse_json(std::string_view text, std::string* error);
+// JSON text parsed when it is well formed and at most kMaxJsonDepth deep; otherwise refused,
+// saying why.
+Result<nlohmann::json> parse_json(std::string_view text);
 
 // Reads a line's arguments one by one, keeping the first fault: a command reads what it needs,
-// then returns fault() if there was one.
+// then returns status() unless all was ok().
 //     Args a(line);
 //     int64_t ms = a.integer(0, 0, kMaxWaitMs, "a time in ms");
-//     if (a.fault()) return a.fault();
+//     if (!a.ok()) return a.status();
 class Args {
   public:
     explicit Args(const ScriptLine& line) : line_(line) {}
@@ -47,12 +48,14 @@ class Args {
     bool yes_no(size_t i);
     const std::string& selector(size_t i);
     const std::string& word(size_t i) const;
-    const std::optional<std::string>& fault() const { return fault_; }
+    // Whether every argument read so far was well formed; else the first one's fault.
+    bool ok() const { return status_.ok(); }
+    const Status& status() const { return status_; }
 
   private:
     void fail(size_t i, const std::string& what);
     const ScriptLine& line_;
-    std::optional<std::string> fault_;
+    Status status_;
 };
 
 }  // namespace platform

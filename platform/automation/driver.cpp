@@ -43,8 +43,8 @@ void Driver::add_command(const std::string& name, size_t min_args, size_t max_ar
                     if (l.args.size() < min_args || l.args.size() > max_args) {
                         std::string want = std::to_string(min_args);
                         if (max_args != min_args) want += " to " + std::to_string(max_args);
-                        return want + " argument(s) for " + l.command + ", found " +
-                               std::to_string(l.args.size());
+                        return Error(want + " argument(s) for " + l.command + ", found " +
+                                     std::to_string(l.args.size()));
                     }
                     return command(l);
                 });
@@ -55,10 +55,9 @@ void Driver::add_match_command(const std::string& name, size_t args, MatchComman
                 [this, command = std::move(command)](const ScriptLine& l) -> Result {
                     Args a(l);
                     a.selector(0);
-                    if (a.fault()) return a.fault();
-                    std::string error;
-                    auto m = find_one(l.args[0], &error);
-                    if (!m) return error;
+                    if (!a.ok()) return a.status();
+                    auto m = find_one(l.args[0]);
+                    if (!m) return Error(m.error());
                     return command(l, *m);
                 });
 }
@@ -69,7 +68,7 @@ void Driver::add_touch_command(const std::string& name, size_t args, TouchComman
         [this, command = std::move(command)](const ScriptLine& l) -> Result {
             Args a(l);
             a.selector(0);
-            if (a.fault()) return a.fault();
+            if (!a.ok()) return a.status();
             if (auto p = parse_at(l.args[0])) {
                 const auto& m = host_.runtime().display.metrics();
                 if (p->x < 0 || p->y < 0 || p->x >= m.content_width || p->y >= m.content_height) {
@@ -80,17 +79,16 @@ void Driver::add_touch_command(const std::string& name, size_t args, TouchComman
                                   static_cast<double>(m.content_width),
                                   static_cast<double>(m.content_height), l.command.c_str(),
                                   static_cast<double>(p->x), static_cast<double>(p->y));
-                    return std::string(buf);
+                    return Error(buf);
                 }
                 return command(l, p->x, p->y);
             }
-            std::string error;
-            auto m = find_one(l.args[0], &error);
-            if (!m) return error;
+            auto m = find_one(l.args[0]);
+            if (!m) return Error(m.error());
             if (input_blocked())
-                return l.command + " " + l.args[0] +
-                       " taken, found input ignored: a transition is running (wait-idle "
-                       "waits for its end)";
+                return Error(l.command + " " + l.args[0] +
+                             " taken, found input ignored: a transition is running (wait-idle "
+                             "waits for its end)");
             return command(l, m->visible.cx(), m->visible.cy());
         });
 }
@@ -122,20 +120,20 @@ Driver::Result Driver::run_line(const ScriptLine& line) {
     if (line.command != "push") {
         size_t bad = invalid_utf8_at(line.command + " " + line.rest);
         if (bad != std::string::npos)
-            return "UTF-8 text, found a byte that is not UTF-8 at column " +
-                   std::to_string(bad + 1);
+            return Error("UTF-8 text, found a byte that is not UTF-8 at column " +
+                         std::to_string(bad + 1));
     }
     const ScriptLine* run = &line;
     ScriptLine inner;
     const Command* command = nullptr;
     if (line.command == "try") {
         // try NAME ARGS: the command's tolerant form, on the rest of the line.
-        if (line.args.empty()) return std::string("a command after try");
+        if (line.args.empty()) return Error("a command after try");
         auto t = try_commands_.find(line.args[0]);
         if (t == try_commands_.end()) {
             std::string known;
             for (const auto& [n, c] : try_commands_) known += (known.empty() ? "" : ", ") + n;
-            return "a command with a try form (" + known + "), found " + quote(line.args[0]);
+            return Error("a command with a try form (" + known + "), found " + quote(line.args[0]));
         }
         inner.number = line.number;
         inner.command = line.args[0];
@@ -148,29 +146,26 @@ Driver::Result Driver::run_line(const ScriptLine& line) {
         command = &t->second;
     } else {
         auto it = commands_.find(line.command);
-        if (it == commands_.end()) return "a known command, found " + quote(line.command);
+        if (it == commands_.end()) return Error("a known command, found " + quote(line.command));
         command = &it->second;
     }
     // After quit, only restart opens a new launch; nothing else has an app to act on.
     if (!host_.running() && run->command != "restart")
-        return "a running app for " + run->command + ", found it closed" +
-               (quit_ ? " (quit ended the launch; restart opens a new one)" : "");
+        return Error("a running app for " + run->command + ", found it closed" +
+                     (quit_ ? " (quit ended the launch; restart opens a new one)" : ""));
     return (*command)(*run);
 }
 
-std::optional<std::string> Driver::read_script(const std::filesystem::path& file,
-                                               std::string* failure) {
-    std::string why;
-    auto text = read_file(file, kScriptLimit, &why);
-    if (!text) *failure = file.string() + ":0: cannot read the script: " + why;
+platform::Result<std::string> Driver::read_script(const std::filesystem::path& file) {
+    auto text = read_file(file, kScriptLimit);
+    if (!text) return Error(file.string() + ":0: cannot read the script: " + text.error());
     return text;
 }
 
 int Driver::run_file(const std::filesystem::path& file) {
-    std::string failure;
-    auto text = read_script(file, &failure);
+    auto text = read_script(file);
     if (!text) {
-        std::cerr << failure << "\n";
+        std::cerr << text.error() << "\n";
         return 1;
     }
     return run_file(file, *text);
@@ -182,16 +177,15 @@ int Driver::run_file(const std::filesystem::path& file, const std::string& text)
 }
 
 int Driver::run_text(const std::string& text, const std::string& name) {
-    std::string error;
-    auto lines = parse_script(text, &error);
+    auto lines = parse_script(text);
     if (!lines) {
-        std::cerr << name << ":" << error << "\n";
+        std::cerr << name << ":" << lines.error() << "\n";
         return 1;
     }
     for (const auto& line : *lines) {
-        Result result = run_line(line);
-        if (result) {
-            std::cerr << name << ":" << line.number << ": expected " << *result << "\n";
+        const Result result = run_line(line);
+        if (!result) {
+            std::cerr << name << ":" << line.number << ": expected " << result.error() << "\n";
             host_.terminate();
             return 1;
         }

@@ -13,14 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/automation/script.h"
+#include "platform/core/result.h"
 #include "platform/host.h"
 
 namespace platform {
 
 class Driver {
   public:
-    // A command returns nothing when it held, or what was expected and what was found.
-    using Result = std::optional<std::string>;
+    // A command holds, or fails with what was expected and what was found.
+    using Result = Status;
     using Command = std::function<Result(const ScriptLine&)>;
 
     // A script is typed by hand; anything larger is not one.
@@ -55,12 +56,11 @@ class Driver {
     // `try NAME ...`: a form of a command that does nothing when there is nothing to act on.
     void add_try_command(const std::string& name, Command command);
 
-    // The text of a script file, or nothing with *failure holding the line that says why it cannot
-    // be run ("FILE:0: cannot read the script: WHY"): a missing or unreadable file, a folder, a
-    // device or pipe, a file over kScriptLimit. Needs no host, so a command line can refuse a
-    // script before anything is launched or created.
-    static std::optional<std::string> read_script(const std::filesystem::path& file,
-                                                  std::string* failure);
+    // The text of a script file, or the line that says why it cannot be run ("FILE:0: cannot read
+    // the script: WHY"): a missing or unreadable file, a folder, a device or pipe, a file over
+    // kScriptLimit. Needs no host, so a command line can refuse a script before anything is
+    // launched or created.
+    static platform::Result<std::string> read_script(const std::filesystem::path& file);
     // Runs the script file; returns 0 when every expectation held, else 1 (after printing
     // "FILE:LINE: ..." to stderr). The host's app is terminated at the end.
     int run_file(const std::filesystem::path& file);
@@ -72,8 +72,8 @@ class Driver {
     void request_quit();
 
     std::vector<Match> find(const std::string& selector);
-    // The frontmost visible match, or nothing with *error saying why.
-    std::optional<Match> find_one(const std::string& selector, std::string* error);
+    // The frontmost visible match, or why there is none.
+    platform::Result<Match> find_one(const std::string& selector);
     nlohmann::json dump() const;
 
     // A touch as a finger gives it, then everything it caused is run.

@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> split_words(const std::string& text) {
     return words;
 }
 
-std::optional<std::vector<ScriptLine>> parse_script(const std::string& text, std::string* error) {
+Result<std::vector<ScriptLine>> parse_script(const std::string& text) {
     std::vector<ScriptLine> lines;
     std::istringstream in(text);
     std::string raw;
@@ -83,10 +83,7 @@ std::optional<std::vector<ScriptLine>> parse_script(const std::string& text, std
             raw.substr(start, end == std::string::npos ? std::string::npos : end - start);
         line.rest = end == std::string::npos ? "" : raw.substr(end + 1);
         auto words = split_words(line.rest);
-        if (!words) {
-            *error = std::to_string(number) + ": unterminated string";
-            return std::nullopt;
-        }
+        if (!words) return Error(std::to_string(number) + ": unterminated string");
         line.args = std::move(*words);
         lines.push_back(std::move(line));
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 struct ScriptLine {
@@ -17,8 +19,8 @@ struct ScriptLine {
 // Splits a line into words; quoted strings keep their spaces and may escape \" and \\.
 // Nothing on an unterminated string.
 std::optional<std::vector<std::string>> split_words(const std::string& text);
-// Parses the whole script; on a malformed line returns nothing and sets *error ("LINE: why").
-std::optional<std::vector<ScriptLine>> parse_script(const std::string& text, std::string* error);
+// Parses the whole script; a malformed line refuses it ("LINE: why").
+Result<std::vector<ScriptLine>> parse_script(const std::string& text);
 
 // Reads one quoted string at the start of text (after spaces); returns it and the remainder.
 std::optional<std::pair<std::string, std::string>> take_quoted(const std::string& text);

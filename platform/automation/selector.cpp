@@ -127,12 +127,9 @@ std::vector<Driver::Match> Driver::find(const std::string& selector) {
     return out;
 }
 
-std::optional<Driver::Match> Driver::find_one(const std::string& selector, std::string* error) {
+platform::Result<Driver::Match> Driver::find_one(const std::string& selector) {
     auto all = find(selector);
-    if (all.empty()) {
-        *error = "a visible object " + selector + ", found none";
-        return std::nullopt;
-    }
+    if (all.empty()) return Error("a visible object " + selector + ", found none");
     return all.front();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/touch.h"
 
@@ -66,8 +67,9 @@ class Backend {
     }
 };
 
-// Fails (nothing, with *error set) when there is no display to open a window on.
-std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::string* error);
-std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std::string* error);
+// Fails, saying why, when there is no display to open a window on.
+Result<std::unique_ptr<Backend>> make_window_backend(const DeviceProfile& device);
+// Fails, saying why, when SDL cannot start even without a display.
+Result<std::unique_ptr<Backend>> make_headless_backend(const DeviceProfile& device);
 
 }  // namespace platform

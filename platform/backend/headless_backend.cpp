@@ -63,17 +63,16 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std::string* error) {
+Result<std::unique_ptr<Backend>> make_headless_backend(const DeviceProfile& device) {
     // The dummy video driver with no framebuffer acceleration is the lightest SDL start there is.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     map_big_sdl_blocks_unless_checked();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
-    auto frame = Offscreen::make(device.pixel_width, device.pixel_height, error);
-    if (!frame) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(SDL_GetError());
+    // The offscreen surface still says why through a text of its own.
+    std::string why;
+    auto frame = Offscreen::make(device.pixel_width, device.pixel_height, &why);
+    if (!frame) return Error(why);
     return std::make_unique<HeadlessBackend>(std::move(frame));
 }
 

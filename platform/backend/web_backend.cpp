@@ -116,23 +116,17 @@ class WebBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
+Result<std::unique_ptr<Backend>> make_window_backend(const DeviceProfile& device) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(SDL_GetError());
     SDL_Window* window =
         SDL_CreateWindow("Respirello", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          device.pixel_width, device.pixel_height, SDL_WINDOW_SHOWN);
-    if (!window) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!window) return Error(SDL_GetError());
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        *error = SDL_GetError();
+        Error failed(SDL_GetError());
         SDL_DestroyWindow(window);
-        return nullptr;
+        return failed;
     }
     SDL_StopTextInput();
     return std::make_unique<WebBackend>(window, renderer);

@@ -48,14 +48,12 @@ class WebHeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const DeviceProfile& device, std::string* error) {
+Result<std::unique_ptr<Backend>> make_headless_backend(const DeviceProfile& device) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
-    auto frame = Offscreen::make(device.pixel_width, device.pixel_height, error);
-    if (!frame) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(SDL_GetError());
+    std::string why;
+    auto frame = Offscreen::make(device.pixel_width, device.pixel_height, &why);
+    if (!frame) return Error(why);
     return std::make_unique<WebHeadlessBackend>(std::move(frame));
 }
 

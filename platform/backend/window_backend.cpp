@@ -129,18 +129,12 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::string* error) {
+Result<std::unique_ptr<Backend>> make_window_backend(const DeviceProfile& device) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-        *error = "no display";
-        return nullptr;
-    }
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return Error("no display");
     map_big_sdl_blocks_unless_checked();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(SDL_GetError());
     // Fit the device's screen into 90 % of the desktop, never larger than one pixel per pixel.
     SDL_Rect usable{0, 0, 1280, 800};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -152,17 +146,14 @@ std::unique_ptr<Backend> make_window_backend(const DeviceProfile& device, std::s
     SDL_Window* window =
         SDL_CreateWindow("Respirello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!window) return Error(SDL_GetError());
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        *error = SDL_GetError();
+        Error failed(SDL_GetError());
         SDL_DestroyWindow(window);
-        return nullptr;
+        return failed;
     }
     // Draw in device pixels; SDL scales to the window and maps the mouse back.
     SDL_RenderSetLogicalSize(renderer, device.pixel_width, device.pixel_height);

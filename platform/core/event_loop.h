@@ -22,9 +22,9 @@ using WatchId = uint64_t;
 
 // What a watch waits for, and what its handler is told is ready.
 enum IoReady : unsigned {
-    kIoReadable = 1,
-    kIoWritable = 2,
-    kIoError = 4,  // hang-up or error on the descriptor; reported whatever was asked for
+    IoReadable = 1,
+    IoWritable = 2,
+    IoError = 4,  // hang-up or error on the descriptor; reported whatever was asked for
 };
 
 // Milliseconds on a clock that never jumps, from an arbitrary origin.
@@ -60,7 +60,7 @@ class EventLoop {
     // --- From outside: descriptors and real-time deadlines ---
 
     // The handler runs on this thread when the descriptor is ready for what was asked
-    // (kIoReadable, kIoWritable or both), with what is ready.
+    // (IoReadable, IoWritable or both), with what is ready.
     WatchId watch(int fd, unsigned events, std::function<void(unsigned ready)> handler);
     void change_watch(WatchId id, unsigned events);
     void unwatch(WatchId id);

@@ -47,8 +47,8 @@ std::vector<pollfd> EventLoop::poll_set() const {
     out.reserve(watches_.size());
     for (const auto& [id, w] : watches_) {
         short ev = 0;
-        if (w.events & kIoReadable) ev = static_cast<short>(ev | POLLIN);
-        if (w.events & kIoWritable) ev = static_cast<short>(ev | POLLOUT);
+        if (w.events & IoReadable) ev = static_cast<short>(ev | POLLIN);
+        if (w.events & IoWritable) ev = static_cast<short>(ev | POLLOUT);
         // A watch asking for nothing for now is left out: poll() would still report its hang-up.
         if (ev == 0) continue;
         const int fd = w.fd;
@@ -67,9 +67,9 @@ bool EventLoop::run_io(const std::vector<pollfd>& ready) {
     for (const auto& p : ready) {
         if (p.revents == 0) continue;
         unsigned what = 0;
-        if (p.revents & POLLIN) what |= kIoReadable;
-        if (p.revents & POLLOUT) what |= kIoWritable;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) what |= kIoError;
+        if (p.revents & POLLIN) what |= IoReadable;
+        if (p.revents & POLLOUT) what |= IoWritable;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) what |= IoError;
         // A handler may drop or change other watches: look each one up afresh, and give each
         // watch on this descriptor only what it asked for (errors always).
         std::vector<WatchId> ids;
@@ -78,7 +78,7 @@ bool EventLoop::run_io(const std::vector<pollfd>& ready) {
         for (WatchId id : ids) {
             auto it = watches_.find(id);
             if (it == watches_.end() || it->second.events == 0) continue;
-            unsigned mine = what & (it->second.events | kIoError);
+            unsigned mine = what & (it->second.events | IoError);
             if (mine == 0) continue;
             auto handler = it->second.handler;
             handler(mine);

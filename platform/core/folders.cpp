@@ -31,22 +31,18 @@ std::filesystem::path executable_dir() {
     return exe.parent_path();
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, size_t limit,
-                                     std::string* why) {
+Result<std::string> read_file(const std::filesystem::path& path, size_t limit) {
     // Opened without waiting (a pipe would block here), then looked at through the same handle.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return std::nullopt;
-    }
+    if (fd < 0) return Error(std::strerror(errno));
+    Result<std::string> out = Error("");
     struct stat st {};
-    std::optional<std::string> out;
     if (::fstat(fd, &st) != 0) {
-        *why = std::strerror(errno);
+        out = Error(std::strerror(errno));
     } else if (!S_ISREG(st.st_mode)) {
-        *why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+        out = Error(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
     } else if (static_cast<uint64_t>(st.st_size) > limit) {
-        *why = "larger than " + std::to_string(limit) + " bytes";
+        out = Error("larger than " + std::to_string(limit) + " bytes");
     } else {
         std::string text;
         char buf[65536];
@@ -54,7 +50,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, size_t l
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                *why = std::strerror(errno);
+                out = Error(std::strerror(errno));
                 break;
             }
             if (n == 0) {
@@ -63,7 +59,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, size_t l
             }
             // A file that grows while it is read is held to the same limit.
             if (text.size() + static_cast<size_t>(n) > limit) {
-                *why = "larger than " + std::to_string(limit) + " bytes";
+                out = Error("larger than " + std::to_string(limit) + " bytes");
                 break;
             }
             text.append(buf, static_cast<size_t>(n));

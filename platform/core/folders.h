@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 struct Folders {
@@ -28,10 +30,9 @@ std::optional<std::filesystem::path> default_data_dir();
 // The folder of the running executable.
 std::filesystem::path executable_dir();
 
-// The whole content of a regular file of at most `limit` bytes. Nothing, with the reason in *why,
-// for a missing or unreadable file, a folder, a device or pipe (which could be read for ever) and a
-// file beyond the limit.
-std::optional<std::string> read_file(const std::filesystem::path& path, size_t limit,
-                                     std::string* why);
+// The whole content of a regular file of at most `limit` bytes; refused, with the reason, for a
+// missing or unreadable file, a folder, a device or pipe (which could be read for ever) and a file
+// beyond the limit.
+Result<std::string> read_file(const std::filesystem::path& path, size_t limit);
 
 }  // namespace platform

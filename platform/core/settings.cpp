@@ -8,38 +8,27 @@
 
 namespace platform {
 
-std::optional<Settings> Settings::load(const std::filesystem::path& file,
-                                       const std::vector<SettingRule>& rules, std::string* error) {
-    std::string why;
-    auto text = read_file(file, kFileLimit, &why);
-    if (!text) {
-        *error = "cannot read the settings file " + file.string() + ": " + why;
-        return std::nullopt;
-    }
-    return decode(*text, file.string(), rules, error);
+Result<Settings> Settings::load(const std::filesystem::path& file,
+                                const std::vector<SettingRule>& rules) {
+    auto text = read_file(file, kFileLimit);
+    if (!text) return Error("cannot read the settings file " + file.string() + ": " + text.error());
+    return decode(*text, file.string(), rules);
 }
 
-std::optional<Settings> Settings::decode(std::string_view text, const std::string& source,
-                                         const std::vector<SettingRule>& rules,
-                                         std::string* error) {
+Result<Settings> Settings::decode(std::string_view text, const std::string& source,
+                                  const std::vector<SettingRule>& rules) {
     auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded() || !json.is_object()) {
-        *error = "the settings file " + source + " is not a JSON object";
-        return std::nullopt;
-    }
+    if (json.is_discarded() || !json.is_object())
+        return Error("the settings file " + source + " is not a JSON object");
     Settings s;
     for (const auto& rule : rules) {
         auto it = json.find(rule.name);
-        if (it == json.end()) {
-            *error = "setting '" + rule.name + "' is missing from " + source + " (expected " +
-                     rule.expected + ")";
-            return std::nullopt;
-        }
-        if (!it->is_string() || !rule.valid(it->get<std::string>())) {
-            *error = "setting '" + rule.name + "' in " + source + " is malformed (expected " +
-                     rule.expected + ")";
-            return std::nullopt;
-        }
+        if (it == json.end())
+            return Error("setting '" + rule.name + "' is missing from " + source + " (expected " +
+                         rule.expected + ")");
+        if (!it->is_string() || !rule.valid(it->get<std::string>()))
+            return Error("setting '" + rule.name + "' in " + source + " is malformed (expected " +
+                         rule.expected + ")");
         s.values_[rule.name] = it->get<std::string>();
     }
     return s;

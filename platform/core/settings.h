@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 struct SettingRule {
@@ -23,13 +25,12 @@ class Settings {
   public:
     // A settings file is a few lines; anything larger is not one.
     static constexpr size_t kFileLimit = size_t{64} * 1024;
-    // Reads and checks the file; on failure returns nothing and puts the one error line in *error.
-    static std::optional<Settings> load(const std::filesystem::path& file,
-                                        const std::vector<SettingRule>& rules, std::string* error);
+    // Reads and checks the file; a failure is the one error line.
+    static Result<Settings> load(const std::filesystem::path& file,
+                                 const std::vector<SettingRule>& rules);
     // Checks the text of a settings file; source names the file in the error line.
-    static std::optional<Settings> decode(std::string_view text, const std::string& source,
-                                          const std::vector<SettingRule>& rules,
-                                          std::string* error);
+    static Result<Settings> decode(std::string_view text, const std::string& source,
+                                   const std::vector<SettingRule>& rules);
     static Settings from_values(std::map<std::string, std::string> values);
     const std::string& get(const std::string& name) const;
 

@@ -11,7 +11,7 @@ SharedLibrary::~SharedLibrary() {
 bool SharedLibrary::open(const char* file, Unmapping unmapping) {
     if (handle_) return true;
     int flags = RTLD_NOW | RTLD_LOCAL;
-    if (unmapping == Unmapping::never) flags |= RTLD_NODELETE;
+    if (unmapping == Unmapping::Never) flags |= RTLD_NODELETE;
     handle_ = dlopen(file, flags);
     return handle_ != nullptr;
 }

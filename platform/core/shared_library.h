@@ -10,7 +10,7 @@ class SharedLibrary {
     // Whether closing the library may unmap it. One whose code others keep using, or whose
     // libraries keep allocations in their globals that unmapping would leave as leaks, stays
     // mapped to the end of the process once opened.
-    enum class Unmapping { allowed, never };
+    enum class Unmapping { Allowed, Never };
 
     SharedLibrary() = default;
     // Closes the library, unless keep_open() was called.
@@ -20,7 +20,7 @@ class SharedLibrary {
 
     // Loads the library with all its symbols bound now, kept to itself (not seen by the libraries
     // loaded after it); false when it cannot be loaded. True at once when it is open already.
-    bool open(const char* file, Unmapping unmapping = Unmapping::allowed);
+    bool open(const char* file, Unmapping unmapping = Unmapping::Allowed);
     bool is_open() const { return handle_ != nullptr; }
     // Sets the function to the library's symbol of that name; false, with the function null, when
     // the library has no such symbol or is not open.

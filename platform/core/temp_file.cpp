@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,13 +15,19 @@
 
 namespace platform {
 
-std::optional<TempFile> TempFile::create(const std::filesystem::path& dir,
-                                         const std::string& prefix) {
+namespace {
+// What the system says of the call that just failed.
+Error system_error() {
+    return Error(std::strerror(errno));
+}
+}  // namespace
+
+Result<TempFile> TempFile::create(const std::filesystem::path& dir, const std::string& prefix) {
     std::string name = (dir / (prefix + "XXXXXX")).string();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return system_error();
     return TempFile(fd, std::filesystem::path(buffer.data()));
 }
 
@@ -34,31 +41,31 @@ TempFile::TempFile(TempFile&& other) noexcept
       path_(std::exchange(other.path_, {})),
       committed_(std::exchange(other.committed_, false)) {}
 
-bool TempFile::write(std::span<const char> bytes) {
+Status TempFile::write(std::span<const char> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return system_error();
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
-bool TempFile::commit_as(const std::filesystem::path& target) {
-    if (fd_ < 0 || committed_) return false;
+Status TempFile::commit_as(const std::filesystem::path& target) {
+    if (fd_ < 0 || committed_) return Error(std::strerror(EBADF));
     const bool synced = fsync(fd_) == 0;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed) return false;
-    if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (!synced || !closed) return system_error();
+    if (std::rename(path_.c_str(), target.c_str()) != 0) return system_error();
     committed_ = true;
     // The new name is in place; a failed flush of the folder only weakens what survives a power
     // cut.
     sync_directory(target.parent_path().empty() ? "." : target.parent_path());
     sync_storage();
-    return true;
+    return {};
 }
 
 void remove_stale_temporaries(const std::filesystem::path& dir, const std::string& prefix) {

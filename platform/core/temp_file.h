@@ -8,13 +8,15 @@
 #include <span>
 #include <string>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 class TempFile {
   public:
-    // Creates an empty file in `dir` named `prefix` followed by six random characters.
-    static std::optional<TempFile> create(const std::filesystem::path& dir,
-                                          const std::string& prefix);
+    // Creates an empty file in `dir` named `prefix` followed by six random characters. Each
+    // failure here and below is the system's text for what went wrong (strerror).
+    static Result<TempFile> create(const std::filesystem::path& dir, const std::string& prefix);
 
     // Removes the file unless it was committed.
     ~TempFile();
@@ -26,11 +28,11 @@ class TempFile {
     const std::filesystem::path& path() const { return path_; }
 
     // Appends all of `bytes`.
-    bool write(std::span<const char> bytes);
+    Status write(std::span<const char> bytes);
 
     // Flushes the file to disk, renames it onto `target` (replacing a file there) and flushes the
-    // folder, so that the rename itself survives a power cut.
-    bool commit_as(const std::filesystem::path& target);
+    // folder, so that the rename itself survives a power cut. Fails on a file committed already.
+    Status commit_as(const std::filesystem::path& target);
 
   private:
     TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}

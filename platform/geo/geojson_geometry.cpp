@@ -58,76 +58,76 @@ double signed_area(const std::vector<Point>& pts) {
 
 }  // namespace
 
-std::string check_json_bounds(std::string_view bytes, size_t max_values) {
+Status check_json_bounds(std::string_view bytes, size_t max_values) {
     Bounds bounds;
     bounds.max_values = max_values;
     if (json::sax_parse(bytes.begin(), bytes.end(), &bounds)) return {};
-    return bounds.problem.empty() ? "not JSON" : bounds.problem;
+    return Error(bounds.problem.empty() ? "not JSON" : bounds.problem);
 }
 
-bool GeometryReader::position(const json& p, Point& out, const std::string& where) {
+Status GeometryReader::position(const json& p, Point& out, const std::string& where) {
     if (!p.is_array() || p.size() < 2 || p.size() > 4 || !p[0].is_number() || !p[1].is_number())
-        return fail(where + ": a position is not [longitude, latitude]");
+        return Error(where + ": a position is not [longitude, latitude]");
     out.lon = p[0].get<double>();
     out.lat = p[1].get<double>();
     if (!valid(LatLon{out.lat, out.lon}))
-        return fail(where + ": a position lies outside the globe");
-    return true;
+        return Error(where + ": a position lies outside the globe");
+    return {};
 }
 
-bool GeometryReader::ring(const json& r, bool outer, Ring& out, const std::string& where) {
-    if (!r.is_array()) return fail(where + ": a ring is not a list of positions");
-    if (vertices_ + r.size() + 1 > max_vertices_) return fail("too many vertices");
+Status GeometryReader::ring(const json& r, bool outer, Ring& out, const std::string& where) {
+    if (!r.is_array()) return Error(where + ": a ring is not a list of positions");
+    if (vertices_ + r.size() + 1 > max_vertices_) return Error("too many vertices");
     out.points.reserve(r.size() + 1);
     for (const auto& p : r) {
         Point pt;
-        if (!position(p, pt, where)) return false;
+        if (auto read = position(p, pt, where); !read) return read;
         out.points.push_back(pt);
         out.box.add(pt.lon, pt.lat);
     }
     auto& pts = out.points;
     if (pts.size() >= 2 && pts.front().lon == pts.back().lon && pts.front().lat == pts.back().lat)
         pts.pop_back();
-    if (pts.size() < 3) return fail(where + ": a ring has fewer than three corners");
+    if (pts.size() < 3) return Error(where + ": a ring has fewer than three corners");
     pts.push_back(pts.front());
     vertices_ += pts.size();
     const double area = signed_area(pts);
     if ((outer && area < 0) || (!outer && area > 0)) std::reverse(pts.begin(), pts.end());
     out.edges.assign(pts.size() - 1, EdgeKind::Outline);
-    return true;
+    return {};
 }
 
-bool GeometryReader::polygon(const json& rings, std::vector<Polygon>& polygons, GeoBox& box,
-                             const std::string& where) {
+Status GeometryReader::polygon(const json& rings, std::vector<Polygon>& polygons, GeoBox& box,
+                               const std::string& where) {
     if (!rings.is_array() || rings.empty())
-        return fail(where + ": a polygon is not a list of rings");
+        return Error(where + ": a polygon is not a list of rings");
     Polygon poly;
     for (const auto& r : rings) {
-        if (poly.rings.size() + 1 > max_rings_) return fail(where + ": too many rings");
+        if (poly.rings.size() + 1 > max_rings_) return Error(where + ": too many rings");
         Ring ring_out;
-        if (!ring(r, poly.rings.empty(), ring_out, where)) return false;
+        if (auto read = ring(r, poly.rings.empty(), ring_out, where); !read) return read;
         if (poly.rings.empty()) poly.box = ring_out.box;
         poly.rings.push_back(std::move(ring_out));
     }
     box.add(poly.box);
     polygons.push_back(std::move(poly));
-    return true;
+    return {};
 }
 
-bool GeometryReader::geometry(const json& g, std::vector<Polygon>& polygons, GeoBox& box,
-                              const std::string& where) {
-    if (!g.is_object()) return fail(where + ": no geometry");
+Status GeometryReader::geometry(const json& g, std::vector<Polygon>& polygons, GeoBox& box,
+                                const std::string& where) {
+    if (!g.is_object()) return Error(where + ": no geometry");
     auto type = g.find("type");
     auto coords = g.find("coordinates");
     if (type == g.end() || !type->is_string() || coords == g.end() || !coords->is_array())
-        return fail(where + ": a geometry without type or coordinates");
+        return Error(where + ": a geometry without type or coordinates");
     const std::string kind = type->get<std::string>();
     if (kind == "Polygon") return polygon(*coords, polygons, box, where);
-    if (kind != "MultiPolygon") return fail(where + ": a geometry that is not a polygon");
-    if (coords->empty()) return fail(where + ": an empty MultiPolygon");
+    if (kind != "MultiPolygon") return Error(where + ": a geometry that is not a polygon");
+    if (coords->empty()) return Error(where + ": an empty MultiPolygon");
     for (const auto& p : *coords)
-        if (!polygon(p, polygons, box, where)) return false;
-    return true;
+        if (auto read = polygon(p, polygons, box, where); !read) return read;
+    return {};
 }
 
 }  // namespace platform::geo

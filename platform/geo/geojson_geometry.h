@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/result.h"
 #include "platform/geo/geo_types.h"
 #include "platform/geo/province_data.h"
 
@@ -19,11 +20,11 @@ namespace platform::geo {
 // FeatureCollection > features > Feature > geometry > coordinates > polygon > ring > position.
 inline constexpr int kMaxGeoJsonDepth = 8;
 
-// Empty text when the bytes are JSON nested at most kMaxGeoJsonDepth deep with at most max_values
+// Done when the bytes are JSON nested at most kMaxGeoJsonDepth deep with at most max_values
 // values; otherwise what is wrong ("not JSON (at byte N)", "nested too deeply", "too many values").
-std::string check_json_bounds(std::string_view bytes, size_t max_values);
+Status check_json_bounds(std::string_view bytes, size_t max_values);
 
-// Reads geometries, counting the vertices of all it has read; the first failure is kept in error.
+// Reads geometries, counting the vertices of all it has read.
 class GeometryReader {
   public:
     GeometryReader(size_t max_vertices, size_t max_rings_per_polygon)
@@ -31,22 +32,16 @@ class GeometryReader {
 
     // A Polygon or a MultiPolygon: its polygons are added to polygons and their outer rings'
     // boxes to box. "where" begins every failure's text.
-    bool geometry(const nlohmann::json& g, std::vector<Polygon>& polygons, GeoBox& box,
-                  const std::string& where);
-
-    bool fail(std::string why) {
-        if (error.empty()) error = std::move(why);
-        return false;
-    }
+    Status geometry(const nlohmann::json& g, std::vector<Polygon>& polygons, GeoBox& box,
+                    const std::string& where);
 
     size_t vertices() const { return vertices_; }
-    std::string error;
 
   private:
-    bool position(const nlohmann::json& p, Point& out, const std::string& where);
-    bool ring(const nlohmann::json& r, bool outer, Ring& out, const std::string& where);
-    bool polygon(const nlohmann::json& rings, std::vector<Polygon>& polygons, GeoBox& box,
-                 const std::string& where);
+    Status position(const nlohmann::json& p, Point& out, const std::string& where);
+    Status ring(const nlohmann::json& r, bool outer, Ring& out, const std::string& where);
+    Status polygon(const nlohmann::json& rings, std::vector<Polygon>& polygons, GeoBox& box,
+                   const std::string& where);
 
     size_t max_vertices_, max_rings_;
     size_t vertices_ = 0;

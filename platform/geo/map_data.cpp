@@ -90,30 +90,27 @@ const Place* MapData::place(std::string_view code) const {
     return nullptr;
 }
 
-std::optional<std::vector<LandRing>> decode_land(std::string_view bytes, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<std::vector<LandRing>> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    if (bytes.size() > kMaxLandBytes) return fail("larger than 4 MiB");
+Result<std::vector<LandRing>> decode_land(std::string_view bytes) {
+    if (bytes.size() > kMaxLandBytes) return Error("larger than 4 MiB");
     if (bytes.size() < kMagicBytes + 8 || bytes.substr(0, kMagicBytes) != kLandMagic)
-        return fail("not a land file");
+        return Error("not a land file");
     const size_t rings = u32(bytes, kMagicBytes), points = u32(bytes, kMagicBytes + 4);
-    if (rings > kMaxLandRings) return fail("more than 20000 rings");
-    if (points > kMaxLandPoints) return fail("more than 500000 points");
+    if (rings > kMaxLandRings) return Error("more than 20000 rings");
+    if (points > kMaxLandPoints) return Error("more than 500000 points");
     const size_t counts_at = kMagicBytes + 8, points_at = counts_at + 4 * rings;
-    if (bytes.size() != points_at + 8 * points) return fail("its size does not match its counts");
+    if (bytes.size() != points_at + 8 * points) return Error("its size does not match its counts");
     std::vector<LandRing> out(rings);
     size_t next = 0;
     for (size_t r = 0; r < rings; ++r) {
         const size_t n = u32(bytes, counts_at + 4 * r);
-        if (n < 4 || n > points - next) return fail("ring " + std::to_string(r) + " out of shape");
+        if (n < 4 || n > points - next) return Error("ring " + std::to_string(r) + " out of shape");
         auto& ring = out[r];
         ring.points.reserve(n);
         for (size_t i = 0; i < n; ++i, ++next) {
             const double lat = i32(bytes, points_at + 8 * next) / kUnits;
             const double lon = i32(bytes, points_at + 8 * next + 4) / kUnits;
-            if (!valid({lat, lon})) return fail("point " + std::to_string(next) + " off the globe");
+            if (!valid({lat, lon}))
+                return Error("point " + std::to_string(next) + " off the globe");
             const MercatorPoint m = to_mercator({lat, lon});
             if (i == 0) {
                 ring.min_x = ring.max_x = m.x;
@@ -127,21 +124,17 @@ std::optional<std::vector<LandRing>> decode_land(std::string_view bytes, std::st
         }
         ring.points.push_back(ring.points.front());
     }
-    if (next != points) return fail("its rings do not add up to its points");
+    if (next != points) return Error("its rings do not add up to its points");
     return out;
 }
 
-std::optional<std::vector<Place>> decode_places(std::string_view text, std::string* error) {
+Result<std::vector<Place>> decode_places(std::string_view text) {
     std::vector<Place> out;
     size_t line_no = 0;
-    auto fail = [&](const std::string& why) -> std::optional<std::vector<Place>> {
-        if (error) *error = "line " + std::to_string(line_no) + ": " + why;
-        return std::nullopt;
+    auto fail = [&line_no](const std::string& why) {
+        return Error("line " + std::to_string(line_no) + ": " + why);
     };
-    if (text.size() > kMaxPlacesBytes) {
-        if (error) *error = "larger than 64 KiB";
-        return std::nullopt;
-    }
+    if (text.size() > kMaxPlacesBytes) return Error("larger than 64 KiB");
     while (!text.empty()) {
         ++line_no;
         const size_t end = std::min(text.find('\n'), text.size());
@@ -184,22 +177,19 @@ std::shared_ptr<const MapData> map_data() {
     static std::shared_ptr<const MapData> data = [] {
         auto d = std::make_shared<MapData>();
         const std::filesystem::path dir = folder().empty() ? executable_dir() / "geo" : folder();
-        std::string why;
-        if (auto bytes = read_file(dir / "world-land.bin", kMaxLandBytes, &why)) {
-            if (auto land = decode_land(*bytes, &why))
-                d->land = std::move(*land);
-            else
-                std::fprintf(stderr, "(map: world land refused: %s)\n", why.c_str());
+        if (auto bytes = read_file(dir / "world-land.bin", kMaxLandBytes); !bytes) {
+            std::fprintf(stderr, "(map: no world land: %s)\n", bytes.error().c_str());
+        } else if (auto land = decode_land(*bytes); !land) {
+            std::fprintf(stderr, "(map: world land refused: %s)\n", land.error().c_str());
         } else {
-            std::fprintf(stderr, "(map: no world land: %s)\n", why.c_str());
+            d->land = std::move(*land);
         }
-        if (auto text = read_file(dir / "italy-places.tsv", kMaxPlacesBytes, &why)) {
-            if (auto places = decode_places(*text, &why))
-                d->places = std::move(*places);
-            else
-                std::fprintf(stderr, "(map: places refused: %s)\n", why.c_str());
+        if (auto text = read_file(dir / "italy-places.tsv", kMaxPlacesBytes); !text) {
+            std::fprintf(stderr, "(map: no places: %s)\n", text.error().c_str());
+        } else if (auto places = decode_places(*text); !places) {
+            std::fprintf(stderr, "(map: places refused: %s)\n", places.error().c_str());
         } else {
-            std::fprintf(stderr, "(map: no places: %s)\n", why.c_str());
+            d->places = std::move(*places);
         }
         return std::shared_ptr<const MapData>(std::move(d));
     }();

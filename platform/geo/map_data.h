@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/geo/geo_types.h"
 #include "platform/geo/projection.h"
 
@@ -48,10 +49,10 @@ inline constexpr size_t kMaxPlacesBytes = size_t{64} << 10;
 inline constexpr size_t kMaxPlaces = 1000;
 inline constexpr size_t kMaxPlaceName = 200;
 
-// Decodes the land file; on failure gives nothing and says why in *error.
-std::optional<std::vector<LandRing>> decode_land(std::string_view bytes, std::string* error);
-// Decodes the place file; on failure gives nothing and says why in *error.
-std::optional<std::vector<Place>> decode_places(std::string_view text, std::string* error);
+// Decodes the land file, or refuses it saying why.
+Result<std::vector<LandRing>> decode_land(std::string_view bytes);
+// Decodes the place file, or refuses it saying why.
+Result<std::vector<Place>> decode_places(std::string_view text);
 
 // The folder the files are read from: geo/ beside the binary unless set before the first map_data()
 // (the app sets its resources' geo/; tests and benchmarks theirs).

@@ -60,9 +60,9 @@ float label_width(std::string_view text, const TextStyle& style) {
 }
 
 double grid_step(double span) {
-    static const double kSteps[] = {0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001, 0.002,
-                                    0.005,   0.01,    0.02,    0.05,   0.1,    0.2,    0.5,   1,
-                                    2,       5,       10,      15,     30,     45,     90};
+    static constexpr double kSteps[] = {
+        0.00001, 0.00002, 0.00005, 0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05,
+        0.1,     0.2,     0.5,     1,      2,      5,      10,    15,    30,    45,   90};
     if (!(span > 0)) return 90;
     for (double s : kSteps)
         if (span / s <= 10) return s;
@@ -164,8 +164,8 @@ uint64_t MapView::keep(PositionServices::Ticket ticket) {
 void MapView::request_location(std::function<void(const LocationAnswer&)> done) {
     const uint64_t request = next_request_;
     keep(services_.locate([this, request, done = std::move(done)](const LocationAnswer& a) {
-        if (a.position) {
-            user_ = a.position;
+        if (a) {
+            user_ = *a;
             changed();
         }
         auto self = std::move(pending_[request]);  // held until the callback returns
@@ -264,177 +264,191 @@ std::vector<MapLabel> MapView::labels() const {
     return out;
 }
 
-void MapView::paint(PixelBuffer& b) const {
-    Rasterizer::clear(b, kSea);
-    if (b.width <= 0 || b.height <= 0 || width <= 0 || height <= 0) return;
-    const double W = b.width, H = b.height;
-    const double px_per_unit = W / width;
-    Camera cam = camera_;
-    cam.scale *= px_per_unit;
-    Rasterizer ras(b.width, b.height);
+namespace {
 
-    // The grid: meridians and parallels at a round step, over the sea and, fainter, over the
-    // land, so even a view of land alone shows its scale and its moves.
-    auto grid = [&](Color color) {
-        const LatLon nw = from_view(cam, W, H, {0, 0});
-        const LatLon se = from_view(cam, W, H, {W, H});
-        const double lon_span = std::min(360.0, W / cam.scale * 360);
+// One frame of the map as it is painted: the buffer, its rasteriser, and the camera in the
+// buffer's pixels.
+class FramePainter {
+  public:
+    FramePainter(PixelBuffer& buffer, const Camera& camera, double content_width)
+        : buffer_(buffer),
+          ras_(buffer.width, buffer.height),
+          cam_(camera),
+          view_w_(buffer.width),
+          view_h_(buffer.height),
+          px_per_unit_(view_w_ / content_width) {
+        cam_.scale *= px_per_unit_;
+    }
+
+    double px_per_unit() const { return px_per_unit_; }
+    // Wide views draw the world's land too, under Italy's finer provinces; narrow ones only those,
+    // as that coastline is a kilometre off here and there.
+    bool wide() const {
+        return std::min(360.0, view_w_ / cam_.scale * 360) >= MapView::kWideSpanDeg;
+    }
+
+    // The whole turns of the world that draw a ring spanning these bounds beside the centre, or
+    // nothing when it lies out of view.
+    std::optional<double> placed(double min_x, double max_x, double min_y, double max_y) const {
+        const double half_w = view_w_ / 2 / cam_.scale, half_h = view_h_ / 2 / cam_.scale;
+        const double mid = (min_x + max_x) / 2;
+        const double offset = wrap_unit(mid - cam_.center.x) - (mid - cam_.center.x);
+        if (max_x + offset < cam_.center.x - half_w || min_x + offset > cam_.center.x + half_w ||
+            max_y < cam_.center.y - half_h || min_y > cam_.center.y + half_h)
+            return std::nullopt;
+        return offset;
+    }
+
+    // The grid: meridians and parallels at a round step.
+    void grid(Color color) {
+        const LatLon nw = from_view(cam_, view_w_, view_h_, {0, 0});
+        const LatLon se = from_view(cam_, view_w_, view_h_, {view_w_, view_h_});
+        const double lon_span = std::min(360.0, view_w_ / cam_.scale * 360);
         const double lat_span = std::max(1e-9, nw.lat - se.lat);
-        const double line = std::max(1.0, px_per_unit * 0.75);
+        const double line = std::max(1.0, px_per_unit_ * 0.75);
         const double lat_step = grid_step(lat_span), lon_step = grid_step(lon_span);
         for (double lat = std::ceil(se.lat / lat_step) * lat_step; lat <= nw.lat; lat += lat_step) {
-            const double line_y = to_view(cam, W, H, {lat, 0}).y;
-            ras.stroke(0, line_y, W, line_y, line);
+            const double line_y = to_view(cam_, view_w_, view_h_, {lat, 0}).y;
+            ras_.stroke(0, line_y, view_w_, line_y, line);
         }
-        const double west = from_mercator({cam.center.x - W / 2 / cam.scale, 0}).lon;
+        const double west = from_mercator({cam_.center.x - view_w_ / 2 / cam_.scale, 0}).lon;
         const double first = std::ceil(west / lon_step) * lon_step;
         const int count = static_cast<int>(std::min(400.0, lon_span / lon_step + 1));
         for (int i = 0; i <= count; ++i) {
             const double lon = first + i * lon_step;
-            const double line_x = W / 2 + wrap_unit((lon + 180) / 360 - cam.center.x) * cam.scale;
-            if (line_x < -line || line_x > W + line) continue;
-            ras.stroke(line_x, 0, line_x, H, line);
+            const double line_x =
+                view_w_ / 2 + wrap_unit((lon + 180) / 360 - cam_.center.x) * cam_.scale;
+            if (line_x < -line || line_x > view_w_ + line) continue;
+            ras_.stroke(line_x, 0, line_x, view_h_, line);
         }
-        ras.composite(b, color);
-    };
-    grid(kGrid);
-
-    // What of the boundaries lies in view, in pixels.
-    const double half_w = W / 2 / cam.scale, half_h = H / 2 / cam.scale;
-    struct Placed {
-        const Outline* outline;
-        double offset;  // whole turns of the world, so a ring is drawn beside the centre
-    };
-    std::vector<Placed> placed;
-    for (const auto& o : outlines_) {
-        const double mid = (o.min_x + o.max_x) / 2;
-        const double offset = wrap_unit(mid - cam.center.x) - (mid - cam.center.x);
-        if (o.max_x + offset < cam.center.x - half_w || o.min_x + offset > cam.center.x + half_w ||
-            o.max_y < cam.center.y - half_h || o.min_y > cam.center.y + half_h)
-            continue;
-        placed.push_back({&o, offset});
+        composite(color);
     }
-    auto px = [&](const MercatorPoint& m, double offset) {
-        return ViewPoint{W / 2 + (m.x + offset - cam.center.x) * cam.scale,
-                         H / 2 + (m.y - cam.center.y) * cam.scale};
-    };
 
-    // Wide views draw the world's land too, under Italy's finer provinces; narrow ones only those,
-    // as this coastline is a kilometre off here and there.
-    const bool wide = std::min(360.0, W / cam.scale * 360) >= kWideSpanDeg;
-    struct PlacedRing {
-        const LandRing* ring;
-        double offset;
-    };
-    std::vector<PlacedRing> world;
-    if (wide && map_data_) {
-        for (const auto& ring : map_data_->land) {
-            const double mid = (ring.min_x + ring.max_x) / 2;
-            const double offset = wrap_unit(mid - cam.center.x) - (mid - cam.center.x);
-            if (ring.max_x + offset < cam.center.x - half_w ||
-                ring.min_x + offset > cam.center.x + half_w || ring.max_y < cam.center.y - half_h ||
-                ring.min_y > cam.center.y + half_h)
-                continue;
-            world.push_back({&ring, offset});
-        }
-    }
-    for (const auto& w : world) {
-        ViewPoint a = px(w.ring->points.front(), w.offset);
-        for (size_t i = 1; i < w.ring->points.size(); ++i) {
-            const ViewPoint c = px(w.ring->points[i], w.offset);
-            ras.edge(a.x, a.y, c.x, c.y);
+    // The ring's edges, for the next fill.
+    void add_edges(const std::vector<MercatorPoint>& points, double offset) {
+        ViewPoint a = px(points.front(), offset);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const ViewPoint c = px(points[i], offset);
+            ras_.edge(a.x, a.y, c.x, c.y);
             a = c;
         }
     }
-    if (!world.empty()) ras.composite(b, kLand);
-    for (const auto& p : placed) {
-        const auto& pts = p.outline->points;
-        ViewPoint a = px(pts.front(), p.offset);
-        for (size_t i = 1; i < pts.size(); ++i) {
-            const ViewPoint c = px(pts[i], p.offset);
-            ras.edge(a.x, a.y, c.x, c.y);
-            a = c;
-        }
-    }
-    ras.composite(b, kLand);
-    grid(kGridOnLand);
 
-    auto strokes = [&](EdgeKind kind, double w, Color color) {
+    // Strokes `w` wide the segments of the path that end at a point `keep` takes (by its index)
+    // and come near the view.
+    template <class Keep>
+    void stroke(const std::vector<MercatorPoint>& points, double offset, double w, Keep keep) {
         const double margin = w + 1;
-        for (const auto& p : placed) {
-            const auto& pts = p.outline->points;
-            const auto& kinds = p.outline->ring->edges;
-            ViewPoint a = px(pts.front(), p.offset);
-            for (size_t i = 1; i < pts.size(); ++i) {
-                const ViewPoint c = px(pts[i], p.offset);
-                if (kinds[i - 1] == kind &&
-                    !((a.x < -margin && c.x < -margin) || (a.y < -margin && c.y < -margin) ||
-                      (a.x > W + margin && c.x > W + margin) ||
-                      (a.y > H + margin && c.y > H + margin)))
-                    ras.stroke(a.x, a.y, c.x, c.y, w);
-                a = c;
-            }
+        ViewPoint a = px(points.front(), offset);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const ViewPoint c = px(points[i], offset);
+            if (keep(i) && !((a.x < -margin && c.x < -margin) || (a.y < -margin && c.y < -margin) ||
+                             (a.x > view_w_ + margin && c.x > view_w_ + margin) ||
+                             (a.y > view_h_ + margin && c.y > view_h_ + margin)))
+                ras_.stroke(a.x, a.y, c.x, c.y, w);
+            a = c;
         }
-        ras.composite(b, color);
-    };
-    // Borders are hairlines over a country and clear lines in a street view, where one or two
-    // cross the map at most.
-    strokes(EdgeKind::ProvinceBorder, std::max(1.0, px_per_unit * (wide ? 0.5 : 1.5)),
-            kProvinceBorder);
-    strokes(EdgeKind::Outline, std::max(1.0, px_per_unit * 0.6), kCoast);
-    strokes(EdgeKind::RegionBorder, std::max(1.0, px_per_unit * (wide ? 1.0 : 2.5)), kRegionBorder);
-    if (!world.empty()) {
-        const double w = std::max(1.0, px_per_unit * 0.6), margin = w + 1;
-        for (const auto& ring : world) {
-            ViewPoint a = px(ring.ring->points.front(), ring.offset);
-            for (size_t i = 1; i < ring.ring->points.size(); ++i) {
-                const ViewPoint c = px(ring.ring->points[i], ring.offset);
-                if (!((a.x < -margin && c.x < -margin) || (a.y < -margin && c.y < -margin) ||
-                      (a.x > W + margin && c.x > W + margin) ||
-                      (a.y > H + margin && c.y > H + margin)))
-                    ras.stroke(a.x, a.y, c.x, c.y, w);
-                a = c;
-            }
-        }
-        ras.composite(b, kCoast);
     }
 
-    // The provincial capitals, as dots in a white ring.
-    if (wide && map_data_) {
-        // Rasterises a disc of this radius at each capital within view; false when none is.
-        auto capital_discs = [&](float radius) {
-            bool any = false;
-            for (const auto& p : map_data_->places) {
-                if (!p.capital_at) continue;
-                const ViewPoint c = to_view(cam, W, H, *p.capital_at);
-                if (c.x < -4 * px_per_unit || c.y < -4 * px_per_unit || c.x > W + 4 * px_per_unit ||
-                    c.y > H + 4 * px_per_unit)
-                    continue;
-                ras.disc(c.x, c.y, radius * px_per_unit);
-                any = true;
-            }
-            return any;
-        };
-        if (capital_discs(3.5f)) {
-            ras.composite(b, kCapitalRing);
-            capital_discs(2.3f);
-            ras.composite(b, kCapital);
+    // A disc of this radius at each provincial capital within view; false when none is.
+    bool capital_discs(const std::vector<Place>& places, float radius) {
+        bool any = false;
+        const double reach = 4 * px_per_unit_;
+        for (const auto& p : places) {
+            if (!p.capital_at) continue;
+            const ViewPoint c = to_view(cam_, view_w_, view_h_, *p.capital_at);
+            if (c.x < -reach || c.y < -reach || c.x > view_w_ + reach || c.y > view_h_ + reach)
+                continue;
+            ras_.disc(c.x, c.y, radius * px_per_unit_);
+            any = true;
         }
+        return any;
     }
 
     // The user's position: a dot in a white ring inside a faint halo.
-    if (user_) {
-        const ViewPoint u = to_view(cam, W, H, *user_);
-        if (u.x > -40 * px_per_unit && u.x < W + 40 * px_per_unit && u.y > -40 * px_per_unit &&
-            u.y < H + 40 * px_per_unit) {
-            ras.disc(u.x, u.y, 14 * px_per_unit);
-            ras.composite(b, kHalo);
-            ras.disc(u.x, u.y, 7 * px_per_unit);
-            ras.composite(b, kRing);
-            ras.disc(u.x, u.y, 5 * px_per_unit);
-            ras.composite(b, kDot);
-        }
+    void user_mark(LatLon at) {
+        const ViewPoint u = to_view(cam_, view_w_, view_h_, at);
+        const double reach = 40 * px_per_unit_;
+        if (!(u.x > -reach && u.x < view_w_ + reach && u.y > -reach && u.y < view_h_ + reach))
+            return;
+        ras_.disc(u.x, u.y, 14 * px_per_unit_);
+        composite(kHalo);
+        ras_.disc(u.x, u.y, 7 * px_per_unit_);
+        composite(kRing);
+        ras_.disc(u.x, u.y, 5 * px_per_unit_);
+        composite(kDot);
     }
+
+    void composite(Color color) { ras_.composite(buffer_, color); }
+
+  private:
+    ViewPoint px(const MercatorPoint& m, double offset) const {
+        return ViewPoint{view_w_ / 2 + (m.x + offset - cam_.center.x) * cam_.scale,
+                         view_h_ / 2 + (m.y - cam_.center.y) * cam_.scale};
+    }
+
+    PixelBuffer& buffer_;
+    Rasterizer ras_;
+    Camera cam_;
+    double view_w_, view_h_, px_per_unit_;
+};
+
+}  // namespace
+
+void MapView::paint(PixelBuffer& b) const {
+    Rasterizer::clear(b, kSea);
+    if (b.width <= 0 || b.height <= 0 || width <= 0 || height <= 0) return;
+    FramePainter frame(b, camera_, width);
+    const double unit = frame.px_per_unit();
+    // The grid over the sea and, fainter, over the land, so even a view of land alone shows its
+    // scale and its moves.
+    frame.grid(kGrid);
+
+    // What of the boundaries, and in a wide view of the world's land, lies in view.
+    std::vector<std::pair<const Outline*, double>> placed;
+    for (const auto& o : outlines_)
+        if (auto offset = frame.placed(o.min_x, o.max_x, o.min_y, o.max_y))
+            placed.emplace_back(&o, *offset);
+    const bool wide = frame.wide();
+    std::vector<std::pair<const LandRing*, double>> world;
+    if (wide && map_data_)
+        for (const auto& ring : map_data_->land)
+            if (auto offset = frame.placed(ring.min_x, ring.max_x, ring.min_y, ring.max_y))
+                world.emplace_back(&ring, *offset);
+
+    for (const auto& [ring, offset] : world) frame.add_edges(ring->points, offset);
+    if (!world.empty()) frame.composite(kLand);
+    for (const auto& [outline, offset] : placed) frame.add_edges(outline->points, offset);
+    frame.composite(kLand);
+    frame.grid(kGridOnLand);
+
+    auto strokes = [&](EdgeKind kind, double w, Color color) {
+        for (const auto& [outline, offset] : placed) {
+            const auto& kinds = outline->ring->edges;
+            frame.stroke(outline->points, offset, w,
+                         [&kinds, kind](size_t i) { return kinds[i - 1] == kind; });
+        }
+        frame.composite(color);
+    };
+    // Borders are hairlines over a country and clear lines in a street view, where one or two
+    // cross the map at most.
+    strokes(EdgeKind::ProvinceBorder, std::max(1.0, unit * (wide ? 0.5 : 1.5)), kProvinceBorder);
+    strokes(EdgeKind::Outline, std::max(1.0, unit * 0.6), kCoast);
+    strokes(EdgeKind::RegionBorder, std::max(1.0, unit * (wide ? 1.0 : 2.5)), kRegionBorder);
+    if (!world.empty()) {
+        const double w = std::max(1.0, unit * 0.6);
+        for (const auto& [ring, offset] : world)
+            frame.stroke(ring->points, offset, w, [](size_t) { return true; });
+        frame.composite(kCoast);
+    }
+
+    // The provincial capitals, as dots in a white ring.
+    if (wide && map_data_ && frame.capital_discs(map_data_->places, 3.5f)) {
+        frame.composite(kCapitalRing);
+        frame.capital_discs(map_data_->places, 2.3f);
+        frame.composite(kCapital);
+    }
+    if (user_) frame.user_mark(*user_);
 }
 
 }  // namespace platform::geo

@@ -29,29 +29,27 @@ std::optional<std::string> GeoDevice::take_geocode_error() {
     return e;
 }
 
-std::shared_ptr<const ReverseGeocoder> GeoDevice::geocoder(std::string* error) {
+Result<std::shared_ptr<const ReverseGeocoder>> GeoDevice::geocoder() {
     if (!loaded_) {
         loaded_ = true;
-        std::string why;
-        std::optional<ProvinceSet> set;
-        std::optional<Territory> territory;
-        if (auto bytes = read_file(data_.file, DecodeLimits{}.max_bytes, &why); !bytes) {
-            load_error_ = "the boundary file cannot be read (" + why + ")";
-        } else if (set = decode_provinces(*bytes, &why); !set) {
-            load_error_ = "boundary data refused: " + why;
+        if (auto bytes = read_file(data_.file, DecodeLimits{}.max_bytes); !bytes) {
+            load_error_ = "the boundary file cannot be read (" + bytes.error() + ")";
+        } else if (auto set = decode_provinces(*bytes); !set) {
+            load_error_ = "boundary data refused: " + set.error();
         } else if (data_.territory.empty()) {
             geocoder_ = std::make_shared<const ReverseGeocoder>(std::move(*set), data_.country,
                                                                 data_.country_code);
-        } else if (bytes = read_file(data_.territory, TerritoryLimits{}.max_bytes, &why); !bytes) {
-            load_error_ = "the territory file cannot be read (" + why + ")";
-        } else if (territory = decode_territory(*bytes, &why); !territory) {
-            load_error_ = "territory data refused: " + why;
+        } else if (auto outline = read_file(data_.territory, TerritoryLimits{}.max_bytes);
+                   !outline) {
+            load_error_ = "the territory file cannot be read (" + outline.error() + ")";
+        } else if (auto territory = decode_territory(*outline); !territory) {
+            load_error_ = "territory data refused: " + territory.error();
         } else {
             geocoder_ = std::make_shared<const ReverseGeocoder>(
                 std::move(*set), std::move(*territory), data_.country, data_.country_code);
         }
     }
-    if (!geocoder_ && error) *error = load_error_;
+    if (!geocoder_) return Error(load_error_);
     return geocoder_;
 }
 
@@ -59,11 +57,9 @@ PositionServices::Ticket PositionServices::locate(std::function<void(const Locat
     GeoDevice* device = &device_;
     return answer_later<LocationAnswer>(
         loop_,
-        [device] {
-            LocationAnswer a;
-            a.position = device->position();
-            if (!a.position) a.error = "The location is not available";
-            return a;
+        [device]() -> LocationAnswer {
+            if (auto position = device->position()) return *position;
+            return Error("The location is not available");
         },
         std::move(done));
 }
@@ -73,30 +69,19 @@ PositionServices::Ticket PositionServices::reverse_geocode(
     GeoDevice* device = &device_;
     return answer_later<AddressAnswer>(
         loop_,
-        [device, position] {
-            AddressAnswer a;
-            if (auto e = device->take_geocode_error()) {
-                a.error = *e;
-                return a;
-            }
-            if (!valid(position)) {
-                a.error = "Not a position on the globe";
-                return a;
-            }
-            std::string why;
-            auto geocoder = device->geocoder(&why);
-            if (!geocoder) {
-                a.error = "Reverse geocoding is not available (" + why + ")";
-                return a;
-            }
-            a.address = geocoder->lookup(position);
-            return a;
+        [device, position]() -> AddressAnswer {
+            if (auto e = device->take_geocode_error()) return Error(*e);
+            if (!valid(position)) return Error("Not a position on the globe");
+            auto geocoder = device->geocoder();
+            if (!geocoder)
+                return Error("Reverse geocoding is not available (" + geocoder.error() + ")");
+            return (*geocoder)->lookup(position);
         },
         std::move(done));
 }
 
 std::shared_ptr<const ReverseGeocoder> PositionServices::boundaries() {
-    return device_.geocoder(nullptr);
+    return device_.geocoder().value_or(nullptr);
 }
 
 }  // namespace platform::geo

@@ -12,30 +12,25 @@
 #include <string>
 
 #include "platform/core/event_loop.h"
+#include "platform/core/result.h"
 #include "platform/geo/geo_types.h"
 #include "platform/geo/reverse_geocoder.h"
 
 namespace platform::geo {
 
 // What a location request is answered with: a position, or an error text.
-struct LocationAnswer {
-    std::optional<LatLon> position;
-    std::string error;
-};
-
-struct AddressAnswer {
-    std::optional<Address> address;
-    std::string error;
-};
+using LocationAnswer = Result<LatLon>;
+// What a reverse geocoding is answered with: an address, or an error text.
+using AddressAnswer = Result<Address>;
 
 struct BoundaryData {
     BoundaryData() = default;
-    BoundaryData(std::filesystem::path file_, std::string country_, std::string country_code_,
-                 std::filesystem::path territory_ = {})
-        : file(std::move(file_)),
-          country(std::move(country_)),
-          country_code(std::move(country_code_)),
-          territory(std::move(territory_)) {}
+    BoundaryData(std::filesystem::path boundaries, std::string country_name, std::string iso_code,
+                 std::filesystem::path territory_file = {})
+        : file(std::move(boundaries)),
+          country(std::move(country_name)),
+          country_code(std::move(iso_code)),
+          territory(std::move(territory_file)) {}
 
     std::filesystem::path file;  // GeoJSON, see province_data.h
     std::string country;
@@ -57,10 +52,9 @@ class GeoDevice {
     void fail_next_geocode(std::string text) { geocode_error_ = std::move(text); }
     std::optional<std::string> take_geocode_error();
 
-    // The geocoder, read from the boundary and territory files the first time; nothing (with
-    // *error saying why) when either is missing or refused, and then every later call says the
-    // same.
-    std::shared_ptr<const ReverseGeocoder> geocoder(std::string* error);
+    // The geocoder, read from the boundary and territory files the first time; refused, saying
+    // why, when either is missing or refused, and then every later call says the same.
+    Result<std::shared_ptr<const ReverseGeocoder>> geocoder();
 
   private:
     BoundaryData data_;

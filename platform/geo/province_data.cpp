@@ -17,35 +17,34 @@ struct Decoder {
     const DecodeLimits& limits;
     GeometryReader shapes{limits.max_vertices, limits.max_rings_per_province};
 
-    bool fail(std::string why) { return shapes.fail(std::move(why)); }
-    const std::string& error() const { return shapes.error; }
-
     const json* member(const json& object, const char* name) {
         auto it = object.find(name);
         return it == object.end() ? nullptr : &*it;
     }
 
-    bool text(const json& object, const char* name, std::string& out, const std::string& where) {
+    Status text(const json& object, const char* name, std::string& out, const std::string& where) {
         const json* v = member(object, name);
-        if (!v || !v->is_string()) return fail(where + ": no text \"" + name + "\"");
+        if (!v || !v->is_string()) return Error(where + ": no text \"" + name + "\"");
         out = v->get<std::string>();
-        if (out.size() > limits.max_text_bytes) return fail(where + ": \"" + name + "\" too long");
+        if (out.size() > limits.max_text_bytes) return Error(where + ": \"" + name + "\" too long");
         if (out.find('\0') != std::string::npos)
-            return fail(where + ": \"" + name + "\" holds a NUL");
-        return true;
+            return Error(where + ": \"" + name + "\" holds a NUL");
+        return {};
     }
 
-    bool feature(const json& f, size_t index, Province& prov) {
+    Status feature(const json& f, size_t index, Province& prov) {
         const std::string where = "feature " + std::to_string(index + 1);
-        if (!f.is_object()) return fail(where + ": not an object");
+        if (!f.is_object()) return Error(where + ": not an object");
         const json* props = member(f, "properties");
-        if (!props || !props->is_object()) return fail(where + ": no properties");
-        if (!text(*props, "province", prov.code, where)) return false;
-        if (prov.code.empty()) return fail(where + ": an empty province code");
+        if (!props || !props->is_object()) return Error(where + ": no properties");
+        if (auto code = text(*props, "province", prov.code, where); !code) return code;
+        if (prov.code.empty()) return Error(where + ": an empty province code");
         // A province may lie in no region the data names; its region is then empty text.
-        if (member(*props, "region") && !text(*props, "region", prov.region, where)) return false;
+        if (member(*props, "region")) {
+            if (auto region = text(*props, "region", prov.region, where); !region) return region;
+        }
         const json* geometry = member(f, "geometry");
-        if (!geometry) return fail(where + ": no geometry");
+        if (!geometry) return Error(where + ": no geometry");
         return shapes.geometry(*geometry, prov.polygons, prov.box, where);
     }
 };
@@ -102,35 +101,31 @@ void classify_edges(ProvinceSet& set) {
 
 }  // namespace
 
-std::optional<ProvinceSet> decode_provinces(std::string_view bytes, std::string* error,
-                                            const DecodeLimits& limits) {
-    auto refuse = [error](std::string why) -> std::optional<ProvinceSet> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (bytes.size() > limits.max_bytes) return refuse("the file is too large");
+Result<ProvinceSet> decode_provinces(std::string_view bytes, const DecodeLimits& limits) {
+    if (bytes.size() > limits.max_bytes) return Error("the file is too large");
 
     // The first pass refuses deep nesting and floods of values before any document is built: the
     // document's own parser and destructor then never see more than these bounds allow.
-    const std::string problem =
-        check_json_bounds(bytes, limits.max_vertices * 3 + limits.max_provinces * 16 + 64);
-    if (!problem.empty()) return refuse(problem);
+    if (auto bounded =
+            check_json_bounds(bytes, limits.max_vertices * 3 + limits.max_provinces * 16 + 64);
+        !bounded)
+        return Error(bounded.error());
     json doc = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return refuse("not JSON");
+    if (doc.is_discarded()) return Error("not JSON");
 
     Decoder d{limits};
     if (!doc.is_object() || doc.value("type", json()) != "FeatureCollection")
-        return refuse("not a GeoJSON FeatureCollection");
+        return Error("not a GeoJSON FeatureCollection");
     auto features = doc.find("features");
-    if (features == doc.end() || !features->is_array()) return refuse("no list of features");
-    if (features->size() > limits.max_provinces) return refuse("too many features");
-    if (features->empty()) return refuse("no features");
+    if (features == doc.end() || !features->is_array()) return Error("no list of features");
+    if (features->size() > limits.max_provinces) return Error("too many features");
+    if (features->empty()) return Error("no features");
 
     ProvinceSet set;
     set.provinces.reserve(features->size());
     for (size_t i = 0; i < features->size(); ++i) {
         Province p;
-        if (!d.feature((*features)[i], i, p)) return refuse(d.error());
+        if (auto read = d.feature((*features)[i], i, p); !read) return Error(read.error());
         set.box.add(p.box);
         set.provinces.push_back(std::move(p));
     }

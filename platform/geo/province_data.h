@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/geo/geo_types.h"
 
 namespace platform::geo {
@@ -61,8 +62,7 @@ struct DecodeLimits {
     size_t max_text_bytes = 200;
 };
 
-// Decodes the boundaries; on failure gives nothing and says why in *error (never the file's text).
-std::optional<ProvinceSet> decode_provinces(std::string_view bytes, std::string* error,
-                                            const DecodeLimits& limits = {});
+// Decodes the boundaries, or refuses them saying why (never with the file's text).
+Result<ProvinceSet> decode_provinces(std::string_view bytes, const DecodeLimits& limits = {});
 
 }  // namespace platform::geo

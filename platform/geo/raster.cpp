@@ -70,7 +70,7 @@ void Rasterizer::accumulate(double x0d, double y0d, double x1d, double y1d) {
     float x = px0;
     const int row_from = std::max(0, static_cast<int>(std::floor(py0)));
     const int row_to = std::min(height_, static_cast<int>(std::ceil(py1)));
-    const size_t stride = static_cast<size_t>(width_ + 2);
+    const size_t stride = static_cast<size_t>(width_) + 2;
     const float max_x = static_cast<float>(width_);
     min_row_ = std::min(min_row_, row_from);
     max_row_ = std::max(max_row_, row_to - 1);
@@ -152,7 +152,7 @@ void Rasterizer::disc(double cx, double cy, double r) {
 }
 
 void Rasterizer::composite(PixelBuffer& out, Color color) {
-    const size_t stride = static_cast<size_t>(width_ + 2);
+    const size_t stride = static_cast<size_t>(width_) + 2;
     const int w = std::min(width_, out.width);
     const int h = std::min(height_, out.height);
     const float alpha = static_cast<float>(color.a) / 255;

@@ -97,24 +97,20 @@ bool Territory::contains(const LatLon& position) const {
     return in;
 }
 
-std::optional<Territory> decode_territory(std::string_view bytes, std::string* error,
-                                          const TerritoryLimits& limits) {
-    auto refuse = [error](std::string why) -> std::optional<Territory> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (bytes.size() > limits.max_bytes) return refuse("the file is too large");
-    const std::string problem =
-        check_json_bounds(bytes, limits.max_vertices * 3 + limits.max_features * 16 + 64);
-    if (!problem.empty()) return refuse(problem);
+Result<Territory> decode_territory(std::string_view bytes, const TerritoryLimits& limits) {
+    if (bytes.size() > limits.max_bytes) return Error("the file is too large");
+    if (auto bounded =
+            check_json_bounds(bytes, limits.max_vertices * 3 + limits.max_features * 16 + 64);
+        !bounded)
+        return Error(bounded.error());
     json doc = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return refuse("not JSON");
+    if (doc.is_discarded()) return Error("not JSON");
     if (!doc.is_object() || doc.value("type", json()) != "FeatureCollection")
-        return refuse("not a GeoJSON FeatureCollection");
+        return Error("not a GeoJSON FeatureCollection");
     auto features = doc.find("features");
-    if (features == doc.end() || !features->is_array()) return refuse("no list of features");
-    if (features->size() > limits.max_features) return refuse("too many features");
-    if (features->empty()) return refuse("no features");
+    if (features == doc.end() || !features->is_array()) return Error("no list of features");
+    if (features->size() > limits.max_features) return Error("too many features");
+    if (features->empty()) return Error("no features");
 
     GeometryReader shapes(limits.max_vertices, limits.max_rings_per_polygon);
     std::vector<Polygon> polygons;
@@ -122,10 +118,11 @@ std::optional<Territory> decode_territory(std::string_view bytes, std::string* e
     for (size_t i = 0; i < features->size(); ++i) {
         const json& f = (*features)[i];
         const std::string where = "feature " + std::to_string(i + 1);
-        if (!f.is_object()) return refuse(where + ": not an object");
+        if (!f.is_object()) return Error(where + ": not an object");
         auto geometry = f.find("geometry");
-        if (geometry == f.end()) return refuse(where + ": no geometry");
-        if (!shapes.geometry(*geometry, polygons, box, where)) return refuse(shapes.error);
+        if (geometry == f.end()) return Error(where + ": no geometry");
+        if (auto read = shapes.geometry(*geometry, polygons, box, where); !read)
+            return Error(read.error());
     }
     return Territory(std::move(polygons));
 }

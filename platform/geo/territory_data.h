@@ -56,8 +56,7 @@ class Territory {
     std::vector<uint32_t> entries_;
 };
 
-// Decodes the territory; on failure gives nothing and says why in *error (never the file's text).
-std::optional<Territory> decode_territory(std::string_view bytes, std::string* error,
-                                          const TerritoryLimits& limits = {});
+// Decodes the territory, or refuses it saying why (never with the file's text).
+Result<Territory> decode_territory(std::string_view bytes, const TerritoryLimits& limits = {});
 
 }  // namespace platform::geo

@@ -128,8 +128,8 @@ HttpRequest HttpClient::get(const std::string& url, Completion done) {
         arm_deadline(*raw);
     } else {
         // Fails later, on the loop, like any other failure.
-        HttpResponse failed;
-        failed.error = curl_ ? "the request could not be started" : "libcurl cannot be loaded";
+        const HttpResponse failed =
+            Error(curl_ ? "the request could not be started" : "libcurl cannot be loaded");
         std::weak_ptr<HttpClient*> alive = self_;
         loop_.post([alive, id, failed] {
             if (auto c = alive.lock()) (*c)->finish(id, failed);
@@ -160,8 +160,8 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
         return;
     }
     unsigned events = 0;
-    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= kIoReadable;
-    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= kIoWritable;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= IoReadable;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= IoWritable;
     const uint64_t transfer = owner ? owner->id : 0;
     if (it != sockets_.end()) {
         loop_.change_watch(it->second.watch, events);
@@ -170,7 +170,7 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
     }
     WatchId watch = loop_.watch(fd, events, [this, fd](unsigned ready) {
         // Bytes arriving, even less than a header line, are something: the idle time-out restarts.
-        if (ready & kIoReadable) {
+        if (ready & IoReadable) {
             auto s = sockets_.find(fd);
             if (s != sockets_.end()) {
                 auto t = transfers_.find(s->second.transfer);
@@ -178,9 +178,9 @@ void HttpClient::watch_socket(Transfer* owner, int fd, int what) {
             }
         }
         int flags = 0;
-        if (ready & kIoReadable) flags |= CURL_CSELECT_IN;
-        if (ready & kIoWritable) flags |= CURL_CSELECT_OUT;
-        if (ready & kIoError) flags |= CURL_CSELECT_ERR;
+        if (ready & IoReadable) flags |= CURL_CSELECT_IN;
+        if (ready & IoWritable) flags |= CURL_CSELECT_OUT;
+        if (ready & IoError) flags |= CURL_CSELECT_ERR;
         drive(fd, flags);
     });
     sockets_[fd] = Socket{watch, transfer};
@@ -210,9 +210,7 @@ void HttpClient::arm_idle(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->idle.reset();
-        HttpResponse failed;
-        failed.error = nothing_arrived(limits_.idle_timeout_ms);
-        finish(id, failed);
+        finish(id, Error(nothing_arrived(limits_.idle_timeout_ms)));
     });
 }
 
@@ -223,9 +221,7 @@ void HttpClient::arm_deadline(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->deadline.reset();
-        HttpResponse failed;
-        failed.error = no_whole_reply(limits_.total_timeout_ms);
-        finish(id, failed);
+        finish(id, Error(no_whole_reply(limits_.total_timeout_ms)));
     });
 }
 
@@ -245,27 +241,23 @@ void HttpClient::finish_done() {
         Transfer* t = nullptr;
         curl_->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
         if (!t) continue;
-        HttpResponse r;
         const CURLcode code = m->data.result;
-        if (code == CURLE_OK) {
-            long status = 0;
-            curl_off_t declared = -1;
-            curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-            if (auto why = cut_short(t->head_ended, status, static_cast<int64_t>(declared),
-                                     t->body.size())) {
-                r.error = *why;
-            } else {
-                r.replied = true;
-                r.status = status;
-                r.body = std::move(t->body);
+        const auto response = [&]() -> HttpResponse {
+            if (code == CURLE_OK) {
+                long status = 0;
+                curl_off_t declared = -1;
+                curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+                if (auto why = cut_short(t->head_ended, status, static_cast<int64_t>(declared),
+                                         t->body.size()))
+                    return Error(*why);
+                return HttpReply{status, std::move(t->body)};
             }
-        } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
-            r.error = body_over(limits_.max_body_bytes);
-        } else {
-            r.error = curl_->easy_strerror(code);
-        }
-        done.emplace_back(t->id, std::move(r));
+            if (t->too_large || code == CURLE_FILESIZE_EXCEEDED)
+                return Error(body_over(limits_.max_body_bytes));
+            return Error(curl_->easy_strerror(code));
+        };
+        done.emplace_back(t->id, response());
     }
     for (auto& [id, r] : done) {
         std::weak_ptr<HttpClient*> alive = self_;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/event_loop.h"
+#include "platform/core/result.h"
 
 namespace platform {
 
@@ -24,16 +25,16 @@ struct HttpLimits {
     size_t max_body_bytes = 1 << 20;      // a longer body is a transport failure
 };
 
-struct HttpResponse {
-    // False when the request failed without a whole reply: no connection, no such host, a
-    // time-out, a body over the limit, a broken transfer (a head cut short, a body shorter than it
-    // declared).
-    bool replied = false;
+// A whole reply, of any status.
+struct HttpReply {
     long status = 0;
     std::string body;
-    // For a failure, what went wrong in a few words; never the URL.
-    std::string error;
 };
+
+// What a request is answered with: a whole reply, or a failure without one (no connection, no
+// such host, a time-out, a body over the limit, a broken transfer: a head cut short, a body
+// shorter than it declared), saying what went wrong in a few words and never the URL.
+using HttpResponse = Result<HttpReply>;
 
 class HttpClient;
 struct CurlLibrary;

@@ -28,8 +28,8 @@ namespace platform {
 
 namespace {
 
-enum Kind { kHead = 1, kData = 2, kEnd = 3, kFail = 4 };
-enum Reason { kRefused = 1, kHeadCut = 2, kBodyCut = 3, kOther = 4, kNoHost = 5 };
+enum Kind { Head = 1, Data = 2, End = 3, Fail = 4 };
+enum Reason { Refused = 1, HeadCut = 2, BodyCut = 3, Other = 4, NoHost = 5 };
 
 // The largest part of a body taken in one event.
 constexpr int kPartBytes = 64 * 1024;
@@ -49,6 +49,27 @@ struct HttpClient::Transfer {
     std::optional<TimerId> deadline;
     EventLoop::Hold hold;
 };
+
+namespace {
+
+// What a failed fetch says, by its reason, in the libcurl client's words where it has them.
+std::string failure(int reason, int64_t declared, size_t received, std::string text) {
+    switch (reason) {
+        case Refused:
+            return "Couldn't connect to server";
+        case NoHost:
+            return "Couldn't resolve host name";
+        case HeadCut:
+            return "the reply ended inside its head";
+        case BodyCut:
+            if (declared >= 0) return *cut_short(true, 200, declared, received);
+            return "the reply was cut short inside its body";
+        default:
+            return text;
+    }
+}
+
+}  // namespace
 
 HttpClient::HttpClient(EventLoop& loop, HttpLimits limits)
     : loop_(loop), limits_(limits), self_(std::make_shared<HttpClient*>(this)) {}
@@ -107,14 +128,11 @@ HttpRequest HttpClient::get(const std::string& url, Completion done) {
             auto it = transfers_.find(id);
             if (it == transfers_.end()) return;
             it->second->connect.reset();
-            HttpResponse failed;
-            failed.error =
-                "no connection within " + std::to_string(limits_.connect_timeout_ms) + " ms";
-            finish(id, failed);
+            finish(id, Error("no connection within " + std::to_string(limits_.connect_timeout_ms) +
+                             " ms"));
         });
     } else {
-        HttpResponse failed;
-        failed.error = "the request could not be started";
+        const HttpResponse failed = Error("the request could not be started");
         std::weak_ptr<HttpClient*> alive = self_;
         loop_.post([alive, id, failed] {
             if (auto c = alive.lock()) (*c)->finish(id, failed);
@@ -143,9 +161,8 @@ void HttpClient::take_events(int channel) {
             if (candidate->key == key) t = candidate.get();
         if (!t) continue;  // cancelled meanwhile
         const uint64_t id = t->id;
-        HttpResponse r;
         switch (kind) {
-            case kHead:
+            case Head:
                 arm_idle(*t);
                 if (t->connect) loop_.cancel(*t->connect);
                 t->connect.reset();
@@ -154,44 +171,27 @@ void HttpClient::take_events(int channel) {
                 t->head_ended = true;
                 if (b >= 0 && static_cast<size_t>(b) > limits_.max_body_bytes) {
                     respirello_fetch_abort(key);
-                    r.error = body_over(limits_.max_body_bytes);
-                    finish(id, r);
+                    finish(id, Error(body_over(limits_.max_body_bytes)));
                 }
                 break;
-            case kData:
+            case Data:
                 arm_idle(*t);
                 if (t->body.size() + static_cast<size_t>(b) > limits_.max_body_bytes) {
                     respirello_fetch_abort(key);
-                    r.error = body_over(limits_.max_body_bytes);
-                    finish(id, r);
+                    finish(id, Error(body_over(limits_.max_body_bytes)));
                     break;
                 }
                 t->body.append(buf.data(), static_cast<size_t>(b));
                 break;
-            case kEnd:
-                if (auto why = cut_short(t->head_ended, t->status, t->declared, t->body.size())) {
-                    r.error = *why;
-                } else {
-                    r.replied = true;
-                    r.status = t->status;
-                    r.body = std::move(t->body);
-                }
-                finish(id, r);
+            case End:
+                if (auto why = cut_short(t->head_ended, t->status, t->declared, t->body.size()))
+                    finish(id, Error(*why));
+                else
+                    finish(id, HttpReply{t->status, std::move(t->body)});
                 break;
             default:
-                if (a == kRefused)
-                    r.error = "Couldn't connect to server";
-                else if (a == kNoHost)
-                    r.error = "Couldn't resolve host name";
-                else if (a == kHeadCut)
-                    r.error = "the reply ended inside its head";
-                else if (a == kBodyCut && t->declared >= 0)
-                    r.error = *cut_short(true, 200, t->declared, t->body.size());
-                else if (a == kBodyCut)
-                    r.error = "the reply was cut short inside its body";
-                else
-                    r.error = std::string(buf.data(), static_cast<size_t>(std::max(0, b)));
-                finish(id, r);
+                finish(id, Error(failure(a, t->declared, t->body.size(),
+                                         std::string(buf.data(), static_cast<size_t>(b)))));
                 break;
         }
         if (alive.expired()) return;  // a completion closed the client
@@ -205,9 +205,7 @@ void HttpClient::arm_idle(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->idle.reset();
-        HttpResponse failed;
-        failed.error = nothing_arrived(limits_.idle_timeout_ms);
-        finish(id, failed);
+        finish(id, Error(nothing_arrived(limits_.idle_timeout_ms)));
     });
 }
 
@@ -217,9 +215,7 @@ void HttpClient::arm_deadline(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->deadline.reset();
-        HttpResponse failed;
-        failed.error = no_whole_reply(limits_.total_timeout_ms);
-        finish(id, failed);
+        finish(id, Error(no_whole_reply(limits_.total_timeout_ms)));
     });
 }
 

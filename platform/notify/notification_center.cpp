@@ -47,15 +47,12 @@ void NotificationCenter::changed() {
 void NotificationCenter::flush() {
     if (!unsaved_ || damaged_file_) return;
     unsaved_ = false;
-    std::string error;
-    if (store_.save(state_, &error)) {
-        if (in_memory_) {
-            in_memory_ = false;
-            console_.print("(simulator: notifications are stored again in " +
-                           store_.file().filename().string() + ")");
-        }
-    } else {
-        fault(error);
+    if (const auto saved = store_.save(state_); !saved) {
+        fault(saved.error());
+    } else if (in_memory_) {
+        in_memory_ = false;
+        console_.print("(simulator: notifications are stored again in " +
+                       store_.file().filename().string() + ")");
     }
 }
 

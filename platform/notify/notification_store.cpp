@@ -1,7 +1,5 @@
 #include "platform/notify/notification_store.h"
 
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "platform/core/clock.h"
@@ -38,34 +36,33 @@ std::string encode_notifications(const DeviceNotifications& state) {
     return j.dump(2) + "\n";
 }
 
-std::optional<DeviceNotifications> decode_notifications(const std::string& text, std::string* why) {
-    if (text.size() > NotificationStore::kFileLimit) return std::nullopt;
+Result<DeviceNotifications> decode_notifications(const std::string& text) {
+    // Most of what is wrong needs no more words than that the record is damaged.
+    const Error damaged("");
+    if (text.size() > NotificationStore::kFileLimit) return damaged;
     // Parsing and destroying do not recurse; copying and printing do, so the depth is checked
     // before any record is taken out.
     auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object() || json_outside(j, kDocumentBounds)) return std::nullopt;
+    if (!j.is_object() || json_outside(j, kDocumentBounds)) return damaged;
     auto format = j.find("format");
     auto next = j.find("next_handle");
     auto badge = j.find("badge");
     auto pending = j.find("pending");
     auto delivered = j.find("delivered");
-    if (format == j.end() || *format != kFormat) return std::nullopt;
+    if (format == j.end() || *format != kFormat) return damaged;
     if (next == j.end() || !next->is_number_unsigned() || next->get<uint64_t>() == 0 ||
         next->get<uint64_t>() > kHandleMax + 1)
-        return std::nullopt;
-    if (badge == j.end() || !(badge->is_null() || badge->is_number_integer())) return std::nullopt;
-    if (pending == j.end() || !pending->is_array()) return std::nullopt;
-    if (delivered == j.end() || !delivered->is_array()) return std::nullopt;
-    const auto too_many = [why](size_t count, size_t most, const char* what) {
-        if (count <= most) return false;
-        if (why)
-            *why = std::to_string(count) + " " + what + " notifications, more than the " +
-                   std::to_string(most) + " a device keeps";
-        return true;
+        return damaged;
+    if (badge == j.end() || !(badge->is_null() || badge->is_number_integer())) return damaged;
+    if (pending == j.end() || !pending->is_array()) return damaged;
+    if (delivered == j.end() || !delivered->is_array()) return damaged;
+    const auto too_many = [](size_t count, size_t most, const char* what) {
+        return Error(std::to_string(count) + " " + what + " notifications, more than the " +
+                     std::to_string(most) + " a device keeps");
     };
-    if (too_many(pending->size(), kPendingMax, "pending") ||
-        too_many(delivered->size(), kDeliveredMax, "delivered"))
-        return std::nullopt;
+    if (pending->size() > kPendingMax) return too_many(pending->size(), kPendingMax, "pending");
+    if (delivered->size() > kDeliveredMax)
+        return too_many(delivered->size(), kDeliveredMax, "delivered");
 
     DeviceNotifications state;
     // Records written before the prompt existed have no answer: not asked yet.
@@ -76,19 +73,19 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text,
         else if (*permission == "denied")
             state.permission = false;
         else
-            return std::nullopt;
+            return damaged;
     }
     state.next_handle = next->get<NotificationHandle>();
     if (badge->is_number_integer()) {
         const auto b = badge->get<int64_t>();
-        if (!badge_in_range(b)) return std::nullopt;
+        if (!badge_in_range(b)) return damaged;
         state.badge = static_cast<int>(b);
     }
     std::set<NotificationHandle> handles;
     NotificationHandle highest = 0;
     for (const auto& entry : *pending) {
         auto n = notification_from_json(entry);
-        if (!n || !handles.insert(n->handle).second) return std::nullopt;
+        if (!n || !handles.insert(n->handle).second) return damaged;
         highest = std::max(highest, n->handle);
         state.pending.push_back(std::move(*n));
     }
@@ -96,10 +93,10 @@ std::optional<DeviceNotifications> decode_notifications(const std::string& text,
         auto n = notification_from_json(entry);
         if (!n || !entry.contains("delivered_at") || !entry.contains("while_closed") ||
             !entry["while_closed"].is_boolean())
-            return std::nullopt;
+            return damaged;
         const auto& stamp = entry["delivered_at"];
         auto at = stamp.is_string() ? parse_utc_iso(stamp.get<std::string>()) : std::nullopt;
-        if (!at || !instant_in_range(*at)) return std::nullopt;
+        if (!at || !instant_in_range(*at)) return damaged;
         highest = std::max(highest, n->handle);
         state.delivered.push_back({std::move(*n), *at, entry["while_closed"].get<bool>()});
     }
@@ -119,16 +116,15 @@ NotificationStore::Loaded NotificationStore::load() const {
     }
     // A file that is there but cannot be read is kept as it is, as a damaged one is: it may
     // hold the badge and the delivered history.
-    std::string why;
-    auto text = read_file(file_, kFileLimit, &why);
+    auto text = read_file(file_, kFileLimit);
     if (!text) {
-        out.fault = "cannot read " + file_.filename().string() + ": " + why;
+        out.fault = "cannot read " + file_.filename().string() + ": " + text.error();
         out.damaged = true;
         return out;
     }
-    why.clear();
-    auto state = decode_notifications(*text, &why);
+    auto state = decode_notifications(*text);
     if (!state) {
+        const std::string& why = state.error();
         out.fault = file_.filename().string() + " is damaged" + (why.empty() ? "" : ": " + why);
         out.damaged = true;
         return out;
@@ -150,21 +146,19 @@ void NotificationStore::remove_stale_temporaries() const {
     platform::remove_stale_temporaries(folder_of(file_), temporary_prefix(file_));
 }
 
-bool NotificationStore::save(const DeviceNotifications& state, std::string* error) const {
+Status NotificationStore::save(const DeviceNotifications& state) const {
     const auto dir = folder_of(file_);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    const auto cannot_write = [this](const std::string& why) {
+        return Error("cannot write " + file_.filename().string() + ": " + why);
+    };
     auto temp = TempFile::create(dir, temporary_prefix(file_));
-    if (!temp) {
-        *error = "cannot write " + file_.filename().string() + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!temp) return cannot_write(temp.error());
     const std::string text = encode_notifications(state);
-    if (!temp->write(text) || !temp->commit_as(file_)) {
-        *error = "cannot write " + file_.filename().string() + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (auto written = temp->write(text); !written) return cannot_write(written.error());
+    if (auto committed = temp->commit_as(file_); !committed) return cannot_write(committed.error());
+    return {};
 }
 
 }  // namespace platform

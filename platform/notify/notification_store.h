@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/notify/local_notification.h"
 
 namespace platform {
@@ -26,12 +27,11 @@ struct DeviceNotifications {
 };
 
 std::string encode_notifications(const DeviceNotifications& state);
-// Nothing when the text is not a whole, well-formed record of the device's notifications; a record
+// Refused when the text is not a whole, well-formed record of the device's notifications; a record
 // with more pending or delivered notifications than a device keeps is none either, since the device
-// never writes one and keeping a part of it would lose the rest at the next store. `why`, when
-// given, says what is wrong where a cause is more use to the reader than "damaged".
-std::optional<DeviceNotifications> decode_notifications(const std::string& text,
-                                                        std::string* why = nullptr);
+// never writes one and keeping a part of it would lose the rest at the next store. The error says
+// what is wrong where a cause is more use to the reader than "damaged", and is empty elsewhere.
+Result<DeviceNotifications> decode_notifications(const std::string& text);
 
 class NotificationStore {
   public:
@@ -41,6 +41,8 @@ class NotificationStore {
 
     explicit NotificationStore(std::filesystem::path file) : file_(std::move(file)) {}
 
+    // Not a Result: a file that cannot be used still leaves a device to go on with (an empty
+    // one), and of the two faults only a damaged file must be kept from being written over.
     struct Loaded {
         DeviceNotifications state;
         std::optional<std::string> fault;  // why the file could not be used, when it could not
@@ -52,8 +54,8 @@ class NotificationStore {
     Loaded load() const;
     // Removes what a save cut short left beside the file.
     void remove_stale_temporaries() const;
-    // Replaces the file with the whole state; false, saying why, when it could not be stored.
-    bool save(const DeviceNotifications& state, std::string* error) const;
+    // Replaces the file with the whole state; refused, saying why, when it could not be stored.
+    Status save(const DeviceNotifications& state) const;
 
     const std::filesystem::path& file() const { return file_; }
 

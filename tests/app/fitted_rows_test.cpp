@@ -31,10 +31,9 @@ class FittedRows : public ::testing::TestWithParam<const char*> {
         o.virtual_clock = true;
         o.start_ms = 1'800'000'000'000;
         o.echo_console = false;
-        std::string error;
-        auto backend = make_headless_backend(o.device, &error);
-        ASSERT_TRUE(backend) << error;
-        host_ = std::make_unique<Host>(std::move(o), std::move(backend), [](Runtime& rt) {
+        auto backend = make_headless_backend(o.device);
+        ASSERT_TRUE(backend) << backend.error();
+        host_ = std::make_unique<Host>(std::move(o), std::move(*backend), [](Runtime& rt) {
             return std::make_unique<app::Respirello>(rt);
         });
         host_->launch();
@@ -55,24 +54,21 @@ class FittedRows : public ::testing::TestWithParam<const char*> {
             "', '21', 0), ('Sera', '20', 0)\"\n"
             "sql \"INSERT INTO archivio (data, zona) VALUES ('01 03 2026', '" +
             kExample + "')\"\n" + steps;
-        std::string error;
-        const auto lines = parse_script(script, &error);
-        ASSERT_TRUE(lines) << error;
+        const auto lines = parse_script(script);
+        ASSERT_TRUE(lines) << lines.error();
         for (const auto& line : *lines) {
-            const auto failed = driver_->run_line(line);
-            ASSERT_FALSE(failed) << line.number << ": " << *failed;
+            const auto ran = driver_->run_line(line);
+            ASSERT_TRUE(ran) << line.number << ": " << ran.error();
         }
     }
     std::shared_ptr<Text> text(const std::string& selector) {
-        std::string error;
-        auto m = driver_->find_one(selector, &error);
-        EXPECT_TRUE(m) << error;
+        auto m = driver_->find_one(selector);
+        EXPECT_TRUE(m) << m.error();
         return m ? std::dynamic_pointer_cast<Text>(m->node) : nullptr;
     }
     Rect bounds(const std::string& selector) {
-        std::string error;
-        auto m = driver_->find_one(selector, &error);
-        EXPECT_TRUE(m) << error;
+        auto m = driver_->find_one(selector);
+        EXPECT_TRUE(m) << m.error();
         return m ? m->node->world_bounds() : Rect{};
     }
     // Where the whole frame draws the line that starts so, as the painter is asked.

@@ -75,8 +75,9 @@ using core_tests::OutsideFile;
 
 TEST_F(OutsideFile, SettingsThatAreNoFileStopStartUpNamingTheFile) {
     for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), dir}) {
-        std::string error;
-        EXPECT_FALSE(platform::Settings::load(path, app::setting_rules(), &error));
+        const auto settings = platform::Settings::load(path, app::setting_rules());
+        const std::string& error = settings.error();
+        EXPECT_FALSE(settings);
         EXPECT_EQ(error.rfind("cannot read the settings file " + path.string() + ": ", 0), 0u)
             << error;
     }

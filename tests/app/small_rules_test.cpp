@@ -44,24 +44,22 @@ TEST(PushHandler, AlertByAdditionalData) {
 
 class SettingsFile : public ::testing::Test {
   protected:
-    std::optional<platform::Settings> load(const std::string& text, std::string* error) {
+    platform::Result<platform::Settings> load(const std::string& text) {
         auto path = std::filesystem::temp_directory_path() /
                     ("respirello-settings-" + std::to_string(::getpid()) + ".json");
         std::ofstream(path) << text;
-        auto s = platform::Settings::load(path, app::setting_rules(), error);
+        auto s = platform::Settings::load(path, app::setting_rules());
         std::filesystem::remove(path);
         return s;
     }
 };
 
 TEST_F(SettingsFile, GoodValuesLoad) {
-    std::string error;
     auto s = load(R"({"push_app_id": "5b0c7d2e-8a41-4f3b-9c6d-2e7f1a9b3c45",
                       "push_sender_id": "418236590127",
                       "url_servizio_pollini": "http://127.0.0.1:8095",
-                      "chiave_servizio_pollini": "45fc6e993c590c519075d3a7b4e4479c"})",
-                  &error);
-    ASSERT_TRUE(s) << error;
+                      "chiave_servizio_pollini": "45fc6e993c590c519075d3a7b4e4479c"})");
+    ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->get("push_sender_id"), "418236590127");
     EXPECT_EQ(s->get("url_servizio_pollini"), "http://127.0.0.1:8095");
 }
@@ -94,8 +92,9 @@ TEST_F(SettingsFile, AMalformedValueNamesTheSettingButNeverShowsIt) {
          "url_servizio_pollini", "SECRET"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(load(c.text, &error)) << c.text;
+        const auto loaded = load(c.text);
+        const std::string& error = loaded.error();
+        EXPECT_FALSE(loaded) << c.text;
         EXPECT_NE(error.find(c.names), std::string::npos) << error;
         EXPECT_EQ(error.find(c.secret), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
@@ -103,9 +102,9 @@ TEST_F(SettingsFile, AMalformedValueNamesTheSettingButNeverShowsIt) {
 }
 
 TEST_F(SettingsFile, NotJsonIsRefused) {
-    std::string error;
-    EXPECT_FALSE(load("push_app_id = x", &error));
-    EXPECT_FALSE(error.empty());
+    const auto loaded = load("push_app_id = x");
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loaded.error().empty());
 }
 
 }  // namespace

@@ -28,10 +28,9 @@ class StorageFailure : public ::testing::Test {
         o.virtual_clock = true;
         o.start_ms = 1'800'000'000'000;
         o.echo_console = false;
-        std::string error;
-        auto backend = make_headless_backend(o.device, &error);
-        ASSERT_TRUE(backend) << error;
-        host_ = std::make_unique<Host>(std::move(o), std::move(backend), [](Runtime& rt) {
+        auto backend = make_headless_backend(o.device);
+        ASSERT_TRUE(backend) << backend.error();
+        host_ = std::make_unique<Host>(std::move(o), std::move(*backend), [](Runtime& rt) {
             return std::make_unique<app::Respirello>(rt);
         });
         host_->launch();

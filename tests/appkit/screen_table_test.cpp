@@ -100,22 +100,22 @@ TEST(ScriptValues, ReadFromTheOwnerWhenAskedAndSetOnlyThroughAWriter) {
         appkit::optional_text_writer("regione", region));
     values.add(
         "sigla", [] { return nlohmann::json(nullptr); },
-        [](const nlohmann::json&) { return std::optional<std::string>(); });
+        [](const nlohmann::json&) { return platform::Status{}; });
 
     total = 3;
     EXPECT_EQ(values.read("totale"), nlohmann::json(3));
     EXPECT_EQ(values.read("nessuno"), std::nullopt);
 
-    EXPECT_EQ(values.write("regione", "Lombardia"), std::nullopt);
+    EXPECT_TRUE(values.write("regione", "Lombardia").ok());
     EXPECT_EQ(region, "Lombardia");
     EXPECT_EQ(values.read("regione"), nlohmann::json("Lombardia"));
-    EXPECT_EQ(values.write("regione", nullptr), std::nullopt);
+    EXPECT_TRUE(values.write("regione", nullptr).ok());
     EXPECT_FALSE(region.has_value());
 
     // What may not be set says what may, in the order the values were added.
     const std::string refusal = "a state value a script may set (regione, sigla), found ";
-    EXPECT_EQ(values.write("totale", 1), refusal + "totale");
-    EXPECT_EQ(values.write("nessuno", 1), refusal + "nessuno");
+    EXPECT_EQ(values.write("totale", 1).error(), refusal + "totale");
+    EXPECT_EQ(values.write("nessuno", 1).error(), refusal + "nessuno");
     EXPECT_EQ(total, 3);
     EXPECT_THROW(values.add("totale", [] { return nlohmann::json(0); }), std::logic_error);
 }
@@ -136,15 +136,15 @@ TEST(ScriptValues, AnOptionalTextTakesATextOfAtMost256BytesOrNull) {
     };
     for (const auto& c : cases) {
         target = "prima";
-        const auto refusal = write(c.value);
-        EXPECT_EQ(!refusal, c.taken) << c.value.dump();
+        const auto written = write(c.value);
+        EXPECT_EQ(written.ok(), c.taken) << c.value.dump();
         if (c.taken) {
             EXPECT_EQ(target, c.value.get<std::string>());
         } else {
             EXPECT_EQ(target, "prima") << c.value.dump();
-            EXPECT_EQ(
-                refusal->rfind("sigla_regione as a text of at most 256 bytes or null, found ", 0),
-                0u);
+            EXPECT_EQ(written.error().rfind(
+                          "sigla_regione as a text of at most 256 bytes or null, found ", 0),
+                      0u);
         }
     }
 }

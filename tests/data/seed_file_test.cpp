@@ -41,7 +41,7 @@ TEST_P(BrokenScriptTest, LeavesThePreviousFileUntouched) {
     const BrokenScriptCase& c = GetParam();
     const std::string schema = c.schema != nullptr ? c.schema : read_bytes(RESPIRELLO_SCHEMA_SQL);
 
-    EXPECT_TRUE(data::write_seed_database(target, schema, c.seed).has_value());
+    EXPECT_FALSE(data::write_seed_database(target, schema, c.seed).ok());
 
     EXPECT_EQ(read_bytes(target), "precedente");
     EXPECT_THAT(entries(tmp.path()), ElementsAre("memo2.sqlite"));
@@ -55,11 +55,11 @@ TEST(SeedFileTest, ReplacesThePreviousFileWithTheScriptsContent) {
     const auto target = tmp.path() / "memo2.sqlite";
     write_bytes(target, "precedente");
 
-    EXPECT_EQ(data::write_seed_database(target, read_bytes(RESPIRELLO_SCHEMA_SQL),
-                                        "INSERT INTO archivio2 VALUES (1, 'nonletto');"
-                                        "INSERT INTO tabella (etichetta, ora, minuti) "
-                                        "VALUES ('esempio', '07', 30);"),
-              std::nullopt);
+    const auto written = data::write_seed_database(target, read_bytes(RESPIRELLO_SCHEMA_SQL),
+                                                   "INSERT INTO archivio2 VALUES (1, 'nonletto');"
+                                                   "INSERT INTO tabella (etichetta, ora, minuti) "
+                                                   "VALUES ('esempio', '07', 30);");
+    EXPECT_TRUE(written.ok()) << written.error();
 
     EXPECT_THAT(query(target, "SELECT zona FROM archivio2"), ElementsAre("nonletto"));
     EXPECT_THAT(query(target, "SELECT etichetta, ora, minuti FROM tabella"),

@@ -48,13 +48,13 @@ void check_key_masked(const std::optional<nlohmann::json>& value, size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte chooses the status, the rest is the body.
-    platform::HttpResponse response;
-    response.replied = true;
-    response.status = size > 0 ? 200 + (data[0] % 4) * 100 : 200;
-    if (size > 0) response.body.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    platform::HttpReply replied;
+    replied.status = size > 0 ? 200 + (data[0] % 4) * 100 : 200;
+    if (size > 0) replied.body.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const platform::HttpResponse response = replied;
 
     const auto reply = pollen::read_reply(response);
-    const auto body = platform::decode_json(response.body);
+    const auto body = platform::decode_json(response->body);
     const bool object = body && body->is_object();
     FUZZ_CHECK(object == (reply.kind != pollen::ReplyKind::NotAnObject));
     FUZZ_CHECK(reply.kind != pollen::ReplyKind::TransportFailure);
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pollen::trend_sign(r.trend[k]);
     }
     // The week's text of whatever the body's first line spells.
-    const auto line = response.body.substr(0, response.body.find('\n'));
+    const auto line = replied.body.substr(0, replied.body.find('\n'));
     if (platform::is_utf8(line)) FUZZ_CHECK(platform::is_utf8(pollen::week_text(line)));
     return 0;
 }

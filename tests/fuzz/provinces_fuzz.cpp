@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.max_bytes = size_t{256} * 1024;
     limits.max_provinces = 200;
     limits.max_vertices = 20'000;
-    std::string error;
-    auto set = platform::geo::decode_provinces(fuzz::as_text(data, size), &error, limits);
+    auto set = platform::geo::decode_provinces(fuzz::as_text(data, size), limits);
     if (!set) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!set.error().empty());
         return 0;
     }
     FUZZ_CHECK(set->provinces.size() <= limits.max_provinces);

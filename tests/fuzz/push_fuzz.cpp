@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(input.substr(0, cut));
     std::optional<nlohmann::json> extra;
     if (cut != std::string_view::npos) {
-        std::string error;
-        extra = platform::parse_json(input.substr(cut + 1), &error);
-        if (!extra) {
-            FUZZ_CHECK(!error.empty());
+        auto parsed = platform::parse_json(input.substr(cut + 1));
+        if (!parsed) {
+            FUZZ_CHECK(!parsed.error().empty());
             return 0;
         }
+        extra = std::move(*parsed);
     }
 
     platform::PushClient push;

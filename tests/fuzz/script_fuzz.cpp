@@ -31,18 +31,17 @@ void read_arguments(const platform::ScriptLine& line) {
     }
     // A reader past the last word faults and names the command.
     a.integer(line.args.size(), 1, 2, "a number");
-    FUZZ_CHECK(a.fault().has_value());
-    std::string error;
-    if (!platform::parse_json(line.rest, &error)) FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(!a.ok() && !a.status().error().empty());
+    if (const auto json = platform::parse_json(line.rest); !json) FUZZ_CHECK(!json.error().empty());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto lines = platform::parse_script(text, &error);
+    auto lines = platform::parse_script(text);
     if (!lines) {
+        const std::string& error = lines.error();
         // "LINE: why", with a line the text has.
         const auto colon = error.find(':');
         FUZZ_CHECK(colon != std::string::npos && colon > 0);

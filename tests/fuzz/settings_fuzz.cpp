@@ -7,12 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto text = fuzz::as_text(data, size);
     const auto& rules = app::setting_rules();
-    std::string error;
-    auto settings = platform::Settings::decode(text, "settings.json", rules, &error);
+    auto settings = platform::Settings::decode(text, "settings.json", rules);
     if (settings) {
         for (const auto& rule : rules) FUZZ_CHECK(rule.valid(settings->get(rule.name)));
         return 0;
     }
+    const std::string& error = settings.error();
     FUZZ_CHECK(!error.empty());
     FUZZ_CHECK(error.find('\n') == std::string::npos);
     // The line is one of the few the settings say, naming the file or a setting and what it

@@ -21,8 +21,7 @@ const platform::geo::ProvinceSet& two_provinces() {
         R"({"type":"Feature","properties":{"province":"AA","region":"Alfa"},"geometry":)"
         R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,1],[0,0]]]}},)"
         R"({"type":"Feature","properties":{"province":"BB","region":"Beta"},"geometry":)"
-        R"({"type":"Polygon","coordinates":[[[3,0],[4,0],[4,1],[3,1],[3,0]]]}}]})",
-        nullptr);
+        R"({"type":"Polygon","coordinates":[[[3,0],[4,0],[4,1],[3,1],[3,0]]]}}]})");
     return set;
 }
 
@@ -33,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.max_bytes = size_t{256} * 1024;
     limits.max_features = 16;
     limits.max_vertices = 20'000;
-    std::string error;
-    auto t = platform::geo::decode_territory(fuzz::as_text(data, size), &error, limits);
+    auto t = platform::geo::decode_territory(fuzz::as_text(data, size), limits);
     if (!t) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!t.error().empty());
         return 0;
     }
     size_t vertices = 0;

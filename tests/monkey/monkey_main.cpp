@@ -39,7 +39,7 @@ struct Options {
     uint64_t inject_at = 0;
 };
 
-const char* kUsage =
+constexpr const char* kUsage =
     "usage: monkey --resources DIR [--seed N] [--seeds K] [--events N] [--device NAME] [--out "
     "DIR]\n"
     "       monkey --resources DIR --replay FILE\n"
@@ -170,6 +170,97 @@ int replay_file(const Options& o) {
     return 1;
 }
 
+// What the walk counts across its seeds.
+struct Tally {
+    uint64_t events = 0;
+    std::map<std::string, uint64_t> screens;
+    // The time steps took, by the screen (or overlay) each began on.
+    std::map<std::string, std::pair<double, uint64_t>> step_ms;
+};
+
+// The screen a step begins on, as the tally names it.
+std::string screen_on(monkey::Session& s) {
+    if (!s.host().running()) return "(gate)";
+    const auto& scenes = s.host().runtime().scenes;
+    if (!scenes.overlay().empty()) return "overlay-" + scenes.overlay();
+    return scenes.current().empty() ? "(gate)" : scenes.current();
+}
+
+// Runs one line of the walk, timing it and counting the screens it leaves shown.
+std::optional<std::string> step(monkey::Session& s, const std::string& line, Tally& tally) {
+    ++tally.events;
+    const std::string on = screen_on(s);
+    const auto stepped = std::chrono::steady_clock::now();
+    auto failed = s.step(line);
+    auto& [ms, count] = tally.step_ms[on];
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepped)
+              .count();
+    ++count;
+    if (failed) return failed;
+    if (s.host().running()) {
+        const auto& scenes = s.host().runtime().scenes;
+        ++tally.screens[scenes.current().empty() ? "(gate)" : scenes.current()];
+        if (!scenes.overlay().empty()) ++tally.screens["overlay-" + scenes.overlay()];
+    }
+    return std::nullopt;
+}
+
+// One seed's session: the lines it ran, and the invariant it broke, if one.
+std::optional<monkey::Failure> walk(const Options& o, const monkey::Start& start, uint64_t seed,
+                                    std::vector<std::string>& lines, Tally& tally) {
+    std::mt19937_64 rng(seed);
+    monkey::Session s(start, o.resources);
+    for (const auto& line : monkey::preamble(start))
+        if (auto f = s.step(line)) return monkey::Failure{0, "preamble: " + *f};
+    bool injected = false;
+    while (lines.size() < o.events) {
+        auto next = monkey::next_event(rng, s);
+        // The first event at or after the count (an event of several lines may step over it).
+        if (!o.inject.empty() && !injected && lines.size() >= o.inject_at) {
+            next = {o.inject};
+            injected = true;
+        }
+        for (const auto& line : next) {
+            lines.push_back(line);
+            if (auto f = step(s, line, tally)) return monkey::Failure{lines.size() - 1, *f};
+        }
+    }
+    return std::nullopt;
+}
+
+// Says where the seed failed, shrinks its session and writes the script that replays it.
+void report(const Options& o, const monkey::Start& start, uint64_t seed,
+            const std::vector<std::string>& lines, const monkey::Failure& failure) {
+    std::cout << "monkey: seed " << seed << " failed at event " << failure.step + 1 << ": "
+              << failure.what << "\n";
+    auto shrunk = monkey::shrink(start, lines, failure, o.resources);
+    auto file = o.out / ("monkey-seed-" + std::to_string(seed) + ".script");
+    std::ofstream out(file, std::ios::binary);
+    out << header(start) << "\n";
+    for (const auto& l : shrunk) out << l << "\n";
+    std::cout << "monkey: shrunk to " << shrunk.size() << " events, replay with --replay "
+              << file.string() << ":\n"
+              << header(start) << "\n";
+    for (const auto& l : shrunk) std::cout << "  " << l << "\n";
+}
+
+void print_figures(const Options& o, const Tally& tally, uint64_t failures, double seconds) {
+    std::printf(
+        "monkey: seeds=%llu events=%llu invariant-failures=%llu seconds=%.1f "
+        "events-per-second=%.0f\n",
+        static_cast<unsigned long long>(o.seeds), static_cast<unsigned long long>(tally.events),
+        static_cast<unsigned long long>(failures), seconds,
+        seconds > 0 ? static_cast<double>(tally.events) / seconds : 0.0);
+    std::printf("monkey: screens reached (steps on each):");
+    for (const auto& [name, n] : tally.screens)
+        std::printf(" %s=%llu", name.c_str(), static_cast<unsigned long long>(n));
+    std::printf("\n");
+    std::printf("monkey: milliseconds a step, by the screen it began on:");
+    for (const auto& [name, taken] : tally.step_ms)
+        std::printf(" %s=%.1f", name.c_str(), taken.first / static_cast<double>(taken.second));
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,92 +274,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<monkey::FixtureService> fixture;
     if (!o.pollen_fixture.empty())
         fixture = std::make_unique<monkey::FixtureService>(o.pollen_fixture);
-    uint64_t events = 0, failures = 0;
-    std::map<std::string, uint64_t> screens;
-    // The time steps took, by the screen (or overlay) each began on.
-    std::map<std::string, std::pair<double, uint64_t>> step_ms;
+    Tally tally;
+    uint64_t failures = 0;
     const auto began = std::chrono::steady_clock::now();
     for (uint64_t seed = o.seed; seed < o.seed + o.seeds; ++seed) {
         const auto start = start_for(seed, o.device, fixture.get());
-        std::mt19937_64 rng(seed);
         std::vector<std::string> lines;
-        std::optional<monkey::Failure> failure;
-        bool injected = false;
-        {
-            monkey::Session s(start, o.resources);
-            for (const auto& line : monkey::preamble(start)) {
-                if (auto f = s.step(line)) {
-                    failure = monkey::Failure{0, "preamble: " + *f};
-                    break;
-                }
-            }
-            while (!failure && lines.size() < o.events) {
-                auto next = monkey::next_event(rng, s);
-                // The first event at or after the count (an event of several lines may step
-                // over it).
-                if (!o.inject.empty() && !injected && lines.size() >= o.inject_at) {
-                    next = {o.inject};
-                    injected = true;
-                }
-                for (const auto& line : next) {
-                    lines.push_back(line);
-                    ++events;
-                    std::string on = "(gate)";
-                    if (s.host().running()) {
-                        const auto& scenes = s.host().runtime().scenes;
-                        if (!scenes.overlay().empty())
-                            on = "overlay-" + scenes.overlay();
-                        else if (!scenes.current().empty())
-                            on = scenes.current();
-                    }
-                    const auto stepped = std::chrono::steady_clock::now();
-                    auto f = s.step(line);
-                    auto& [ms, count] = step_ms[on];
-                    ms += std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - stepped)
-                              .count();
-                    ++count;
-                    if (f) {
-                        failure = monkey::Failure{lines.size() - 1, *f};
-                        break;
-                    }
-                    if (s.host().running()) {
-                        const auto& scenes = s.host().runtime().scenes;
-                        ++screens[scenes.current().empty() ? "(gate)" : scenes.current()];
-                        if (!scenes.overlay().empty()) ++screens["overlay-" + scenes.overlay()];
-                    }
-                }
-            }
+        if (auto failure = walk(o, start, seed, lines, tally)) {
+            ++failures;
+            report(o, start, seed, lines, *failure);
         }
-        if (!failure) continue;
-        ++failures;
-        std::cout << "monkey: seed " << seed << " failed at event " << failure->step + 1 << ": "
-                  << failure->what << "\n";
-        auto shrunk = monkey::shrink(start, lines, *failure, o.resources);
-        auto file = o.out / ("monkey-seed-" + std::to_string(seed) + ".script");
-        std::ofstream out(file, std::ios::binary);
-        out << header(start) << "\n";
-        for (const auto& l : shrunk) out << l << "\n";
-        std::cout << "monkey: shrunk to " << shrunk.size() << " events, replay with --replay "
-                  << file.string() << ":\n"
-                  << header(start) << "\n";
-        for (const auto& l : shrunk) std::cout << "  " << l << "\n";
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf(
-        "monkey: seeds=%llu events=%llu invariant-failures=%llu seconds=%.1f "
-        "events-per-second=%.0f\n",
-        static_cast<unsigned long long>(o.seeds), static_cast<unsigned long long>(events),
-        static_cast<unsigned long long>(failures), seconds,
-        seconds > 0 ? static_cast<double>(events) / seconds : 0.0);
-    std::printf("monkey: screens reached (steps on each):");
-    for (const auto& [name, n] : screens)
-        std::printf(" %s=%llu", name.c_str(), static_cast<unsigned long long>(n));
-    std::printf("\n");
-    std::printf("monkey: milliseconds a step, by the screen it began on:");
-    for (const auto& [name, taken] : step_ms)
-        std::printf(" %s=%.1f", name.c_str(), taken.first / static_cast<double>(taken.second));
-    std::printf("\n");
+    print_figures(o, tally, failures, seconds);
     return failures ? 1 : 0;
 }

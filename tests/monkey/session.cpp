@@ -34,10 +34,8 @@ Session::Session(const Start& start, const std::filesystem::path& resources)
     if (!device) throw std::runtime_error("no device named " + start.device);
     o.device = *device;
     o.folders = platform::make_folders(resources, dir_);
-    std::string error;
-    auto settings =
-        platform::Settings::load(resources / "settings.json", app::setting_rules(), &error);
-    if (!settings) throw std::runtime_error(error);
+    auto settings = platform::Settings::load(resources / "settings.json", app::setting_rules());
+    if (!settings) throw std::runtime_error(settings.error());
     o.settings = *settings;
     if (!start.pollen_url.empty()) {
         std::map<std::string, std::string> values;
@@ -50,10 +48,10 @@ Session::Session(const Start& start, const std::filesystem::path& resources)
     o.start_ms = kStartMs;
     o.echo_console = false;
     o.app_name = "Respirello";
-    auto backend = platform::make_headless_backend(o.device, &error);
-    if (!backend) throw std::runtime_error(error);
+    auto backend = platform::make_headless_backend(o.device);
+    if (!backend) throw std::runtime_error(backend.error());
     host_ = std::make_unique<platform::Host>(
-        std::move(o), std::move(backend),
+        std::move(o), std::move(*backend),
         [](platform::Runtime& rt) { return std::make_unique<app::Respirello>(rt); });
     host_->launch();
     driver_ = std::make_unique<platform::Driver>(*host_);
@@ -68,12 +66,11 @@ Session::~Session() {
 
 std::optional<std::string> Session::step(const std::string& line) {
     ++line_number_;
-    std::string error;
-    auto parsed = platform::parse_script(line, &error);
-    if (!parsed) return "the driver could not read the line: " + error;
+    auto parsed = platform::parse_script(line);
+    if (!parsed) return "the driver could not read the line: " + parsed.error();
     for (const auto& l : *parsed) {
         auto result = driver_->run_line(l);
-        if (result) return "the driver refused the line: expected " + *result;
+        if (!result) return "the driver refused the line: expected " + result.error();
     }
     return invariants_.check(*host_, *driver_, line);
 }

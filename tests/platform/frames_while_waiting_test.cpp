@@ -30,7 +30,7 @@ class Waiter final : public Application {
         rt_.loop.after(1'000, [this] { line_->y = 40; });
         if (url_.empty()) return;
         request_ = rt_.http.get(url_, [this](const HttpResponse& r) {
-            line_->set_text(r.replied ? std::to_string(r.status) : "Network error!");
+            line_->set_text(r ? std::to_string(r->status) : "Network error!");
         });
     }
     std::optional<nlohmann::json> state(const std::string&) const override { return std::nullopt; }
@@ -60,10 +60,9 @@ class FramesWhileWaiting : public ::testing::Test {
         o.virtual_clock = true;
         o.start_ms = 1'800'000'000'000;
         o.echo_console = false;
-        std::string error;
-        auto backend = make_headless_backend(o.device, &error);
-        EXPECT_TRUE(backend) << error;
-        auto host = std::make_unique<Host>(std::move(o), std::move(backend), [url](Runtime& rt) {
+        auto backend = make_headless_backend(o.device);
+        EXPECT_TRUE(backend) << backend.error();
+        auto host = std::make_unique<Host>(std::move(o), std::move(*backend), [url](Runtime& rt) {
             return std::make_unique<Waiter>(rt, url);
         });
         host->launch();

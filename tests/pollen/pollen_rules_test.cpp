@@ -42,14 +42,11 @@ TEST(ReportUrl, TheBaseThePathTheCodeTheKeyAndTheFixedT) {
 }
 
 platform::HttpResponse replied(const std::string& body, long status = 200) {
-    platform::HttpResponse r;
-    r.replied = true;
-    r.status = status;
-    r.body = body;
-    return r;
+    return platform::HttpReply{status, body};
 }
 
-const char* kFull = R"({"success": true, "data": {"week": "2026-04-13", "locality": "Lombardia",
+constexpr const char* kFull =
+    R"({"success": true, "data": {"week": "2026-04-13", "locality": "Lombardia",
   "previous_week": {"values": [35.0, 0, 1.5, "n.d.", 0, 0, 0, 0, 0, 0, 90.1],
                     "levels": [2, 0, 1, 3, 0, 0, 0, 0, 0, 0, 3]},
   "current_week": {"values": [60.7], "levels": [3], "trend": [1, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1]}}})";
@@ -62,7 +59,7 @@ TEST(ReadReply, OutcomeKinds) {
         std::optional<json> success;
     };
     const Case cases[] = {
-        {"no reply", platform::HttpResponse{}, ReplyKind::TransportFailure, std::nullopt},
+        {"no reply", platform::Error("refused"), ReplyKind::TransportFailure, std::nullopt},
         {"full reply", replied(kFull), ReplyKind::Data, json(true)},
         {"success false", replied(R"({"success": false, "error": "chiave"})", 403),
          ReplyKind::Refusal, json(false)},

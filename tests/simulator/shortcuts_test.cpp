@@ -41,7 +41,6 @@ class SimulatorKeys : public ::testing::Test {
         data = std::filesystem::temp_directory_path() /
                ("respirello-keys-" + std::to_string(::getpid()));
         std::filesystem::create_directories(data);
-        std::string error;
         auto device = *find_device("iphone5");
         HostOptions o;
         o.device = device;
@@ -50,9 +49,9 @@ class SimulatorKeys : public ::testing::Test {
         o.virtual_clock = true;
         o.start_ms = 0;
         o.echo_console = false;
-        auto backend = make_headless_backend(device, &error);
-        ASSERT_TRUE(backend) << error;
-        host = std::make_unique<Host>(std::move(o), std::move(backend), [this](Runtime& rt) {
+        auto backend = make_headless_backend(device);
+        ASSERT_TRUE(backend) << backend.error();
+        host = std::make_unique<Host>(std::move(o), std::move(*backend), [this](Runtime& rt) {
             return std::make_unique<FieldApp>(rt, *this);
         });
         host->set_key_handler([this, shortcuts = simulator::Shortcuts({{"Prova", std::nullopt}})](

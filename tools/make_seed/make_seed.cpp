@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         std::cerr << "make_seed: cannot read " << (schema ? argv[2] : argv[1]) << "\n";
         return 1;
     }
-    if (const auto error = data::write_seed_database(argv[3], *schema, *seed)) {
-        std::cerr << "make_seed: " << *error << "\n";
+    if (const auto written = data::write_seed_database(argv[3], *schema, *seed); !written) {
+        std::cerr << "make_seed: " << written.error() << "\n";
         return 1;
     }
     return 0;

@@ -9,24 +9,23 @@ void add_alert_commands(Driver& d) {
 
     d.add_command("expect-alert", 0, 2, [&host](const ScriptLine& l) -> Result {
         const AlertText* a = host.runtime().alerts.front();
-        if (!a) return std::string("an alert, found none");
+        if (!a) return Error("an alert, found none");
         if (l.args.size() >= 2 && (a->title != l.args[0] || a->message != l.args[1]))
-            return "alert " + quote(l.args[0]) + " " + quote(l.args[1]) + ", found " +
-                   quote(a->title) + " " + quote(a->message);
+            return Error("alert " + quote(l.args[0]) + " " + quote(l.args[1]) + ", found " +
+                         quote(a->title) + " " + quote(a->message));
         if (l.args.size() == 1 && a->title != l.args[0])
-            return "alert titled " + quote(l.args[0]) + ", found " + quote(a->title);
-        return std::nullopt;
+            return Error("alert titled " + quote(l.args[0]) + ", found " + quote(a->title));
+        return {};
     });
     d.add_command("expect-no-alert", 0, [&host](const ScriptLine&) -> Result {
         const AlertText* a = host.runtime().alerts.front();
-        if (a) return "no alert, found " + quote(a->title) + " " + quote(a->message);
-        return std::nullopt;
+        if (a) return Error("no alert, found " + quote(a->title) + " " + quote(a->message));
+        return {};
     });
     // Presses the alert's own button, as a finger would; false when no alert is shown.
     auto dismiss = [&d, &host]() {
         if (!host.runtime().alerts.any()) return false;
-        std::string error;
-        auto ok = d.find_one("alert-ok", &error);
+        auto ok = d.find_one("alert-ok");
         if (!ok) {
             host.runtime().alerts.dismiss();
             host.settle();
@@ -44,16 +43,16 @@ void add_alert_commands(Driver& d) {
                 labels.push_back(' ');
                 labels.append(quote(b.label));
             }
-            return "an alert with the single button OK to dismiss, found one with" + labels;
+            return Error("an alert with the single button OK to dismiss, found one with" + labels);
         }
-        if (!dismiss()) return std::string("an alert to dismiss, found none");
-        return std::nullopt;
+        if (!dismiss()) return Error("an alert to dismiss, found none");
+        return {};
     });
     d.add_try_command("dismiss", [dismiss](const ScriptLine& l) -> Result {
         if (!l.args.empty())
-            return "no arguments for try dismiss, found " + std::to_string(l.args.size());
+            return Error("no arguments for try dismiss, found " + std::to_string(l.args.size()));
         dismiss();
-        return std::nullopt;
+        return {};
     });
 }
 

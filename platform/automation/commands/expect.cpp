@@ -35,7 +35,9 @@ std::optional<std::string> shown_image(const NodePtr& node) {
 
 }  // namespace
 
-void add_expect_commands(Driver& d) {
+// A table of the family's commands, each a short handler of its own: read as one list, it is
+// longer than a function should be.
+void add_expect_commands(Driver& d) {  // NOLINT(readability-function-size)
     using Result = Driver::Result;
     using Match = Driver::Match;
     Host& host = d.host();
@@ -49,42 +51,42 @@ void add_expect_commands(Driver& d) {
     d.add_command("expect-requests", 1, [&host](const ScriptLine& l) -> Result {
         Args a(l);
         auto want = a.integer(0, 0, std::numeric_limits<int32_t>::max(), "a number of requests");
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         const auto sent = host.requests_started();
         if (static_cast<int64_t>(sent) != want)
-            return l.args[0] + " request(s) sent since start, found " + std::to_string(sent);
-        return std::nullopt;
+            return Error(l.args[0] + " request(s) sent since start, found " + std::to_string(sent));
+        return {};
     });
     d.add_command("expect-screen", 1, [&host](const ScriptLine& l) -> Result {
         std::string cur = host.runtime().scenes.current();
         if (cur.empty()) cur = "none";
-        if (cur != l.args[0]) return "screen " + l.args[0] + ", found " + cur;
-        return std::nullopt;
+        if (cur != l.args[0]) return Error("screen " + l.args[0] + ", found " + cur);
+        return {};
     });
     d.add_command("expect-overlay", 1, [&host](const ScriptLine& l) -> Result {
         std::string cur = host.runtime().scenes.overlay();
         if (cur.empty()) cur = "none";
-        if (cur != l.args[0]) return "overlay " + l.args[0] + ", found " + cur;
-        return std::nullopt;
+        if (cur != l.args[0]) return Error("overlay " + l.args[0] + ", found " + cur);
+        return {};
     });
     d.add_command("expect-view", 2, [&host](const ScriptLine& l) -> Result {
         Args a(l);
         bool want = a.yes_no(1);
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         if (!host.runtime().scenes.available(l.args[0]))
-            return "a screen named " + l.args[0] + ", found none by that name";
+            return Error("a screen named " + l.args[0] + ", found none by that name");
         bool has = host.runtime().scenes.has_view(l.args[0]);
         if (has != want)
-            return l.args[0] + (want ? " with a view" : " without a view") + ", found " +
-                   (has ? "one" : "none");
-        return std::nullopt;
+            return Error(l.args[0] + (want ? " with a view" : " without a view") + ", found " +
+                         (has ? "one" : "none"));
+        return {};
     });
     d.add_match_command("expect-bounds", 5, [](const ScriptLine& l, const Match& m) -> Result {
         Args a(l);
         const float want[4] = {a.number(1, -kFar, kFar, "a left edge"),
                                a.number(2, -kFar, kFar, "a top edge"),
                                a.number(3, 0, kFar, "a width"), a.number(4, 0, kFar, "a height")};
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         Rect b = m.node->world_bounds();
         const float have[4] = {b.x, b.y, b.w, b.h};
         for (int i = 0; i < 4; ++i) {
@@ -93,77 +95,80 @@ void add_expect_commands(Driver& d) {
                 std::snprintf(buf, sizeof buf, "at %g,%g size %gx%g, found %g,%g size %gx%g",
                               double(want[0]), double(want[1]), double(want[2]), double(want[3]),
                               double(have[0]), double(have[1]), double(have[2]), double(have[3]));
-                return l.args[0] + " " + buf;
+                return Error(l.args[0] + " " + buf);
             }
         }
-        return std::nullopt;
+        return {};
     });
     d.add_command("expect-visible", 1, [&d](const ScriptLine& l) -> Result {
         Args a(l);
         a.selector(0);
-        if (a.fault()) return a.fault();
-        if (d.find(l.args[0]).empty()) return l.args[0] + " visible, found it hidden or absent";
-        return std::nullopt;
+        if (!a.ok()) return a.status();
+        if (d.find(l.args[0]).empty())
+            return Error(l.args[0] + " visible, found it hidden or absent");
+        return {};
     });
     d.add_command("expect-hidden", 1, [&d](const ScriptLine& l) -> Result {
         Args a(l);
         a.selector(0);
-        if (a.fault()) return a.fault();
-        if (!d.find(l.args[0]).empty()) return l.args[0] + " hidden, found it visible";
-        return std::nullopt;
+        if (!a.ok()) return a.status();
+        if (!d.find(l.args[0]).empty()) return Error(l.args[0] + " hidden, found it visible");
+        return {};
     });
     d.add_command("expect-count", 2, [&d](const ScriptLine& l) -> Result {
         Args a(l);
         a.selector(0);
         auto want = static_cast<size_t>(a.integer(1, 0, 100000, "a count"));
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         size_t n = d.find(l.args[0]).size();
-        if (n != want) return l.args[1] + " visible " + l.args[0] + ", found " + std::to_string(n);
-        return std::nullopt;
+        if (n != want)
+            return Error(l.args[1] + " visible " + l.args[0] + ", found " + std::to_string(n));
+        return {};
     });
     d.add_match_command("expect-text", 2, [](const ScriptLine& l, const Match& m) -> Result {
         auto t = m.node->text_value();
         if (t != l.args[1])
-            return l.args[0] + " with text " + quote(l.args[1]) + ", found " +
-                   (t ? quote(*t) : std::string("no text"));
-        return std::nullopt;
+            return Error(l.args[0] + " with text " + quote(l.args[1]) + ", found " +
+                         (t ? quote(*t) : std::string("no text")));
+        return {};
     });
     d.add_match_command("expect-image", 2, [](const ScriptLine& l, const Match& m) -> Result {
         auto shown = shown_image(m.node);
         if (shown != l.args[1])
-            return l.args[0] + " showing " + quote(l.args[1]) + ", found " +
-                   (shown ? quote(*shown) : std::string("no image"));
-        return std::nullopt;
+            return Error(l.args[0] + " showing " + quote(l.args[1]) + ", found " +
+                         (shown ? quote(*shown) : std::string("no image")));
+        return {};
     });
     d.add_match_command("expect-selected", 2, [](const ScriptLine& l, const Match& m) -> Result {
         Args a(l);
         bool want = a.yes_no(1);
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         auto state = m.node->selected_state();
         if (!state)
-            return l.args[0] + " with a selected state, found a " + std::string(m.node->type()) +
-                   " without one";
+            return Error(l.args[0] + " with a selected state, found a " +
+                         std::string(m.node->type()) + " without one");
         if (*state != want)
-            return l.args[0] + (want ? " selected" : " not selected") + ", found it " +
-                   (*state ? "selected" : "not selected");
-        return std::nullopt;
+            return Error(l.args[0] + (want ? " selected" : " not selected") + ", found it " +
+                         (*state ? "selected" : "not selected"));
+        return {};
     });
     d.add_command("expect-sound", 1, [&host, marks](const ScriptLine& l) -> Result {
         const auto& audio = host.audio();
-        if (audio.plays() <= marks->sound) return "sound " + l.args[0] + ", found no sound played";
+        if (audio.plays() <= marks->sound)
+            return Error("sound " + l.args[0] + ", found no sound played");
         const std::string last = audio.last_played();
         marks->sound = audio.plays();
-        if (last != l.args[0]) return "sound " + l.args[0] + ", found " + last;
-        return std::nullopt;
+        if (last != l.args[0]) return Error("sound " + l.args[0] + ", found " + last);
+        return {};
     });
     d.add_command("expect-no-sound", [&host, marks](const ScriptLine&) -> Result {
         const auto& audio = host.audio();
         if (audio.plays() > marks->sound) {
             const std::string last = audio.last_played();
             marks->sound = audio.plays();
-            return "no sound, found " + last;
+            return Error("no sound, found " + last);
         }
-        return std::nullopt;
+        return {};
     });
     // Lines are counted by their number since the start, since the console keeps only the latest.
     d.add_command("expect-console", 1, [&host, marks](const ScriptLine& l) -> Result {
@@ -173,7 +178,7 @@ void add_expect_commands(Driver& d) {
         for (uint64_t n = std::max<uint64_t>(marks->console, first); n < console.printed(); ++n) {
             if (lines[static_cast<size_t>(n - first)] == l.args[0]) {
                 marks->console = n + 1;
-                return std::nullopt;
+                return {};
             }
         }
         std::string seen =
@@ -181,7 +186,7 @@ void add_expect_commands(Driver& d) {
         if (marks->console < first)
             seen += " (the " + std::to_string(first - marks->console) + " lines before the last " +
                     std::to_string(lines.size()) + " are no longer kept)";
-        return "console line " + quote(l.args[0]) + ", found " + seen;
+        return Error("console line " + quote(l.args[0]) + ", found " + seen);
     });
     // No such line since the one the latest expect-console matched; it moves nothing, so the
     // next expect-console still sees every later line.
@@ -190,8 +195,8 @@ void add_expect_commands(Driver& d) {
         const uint64_t first = console.first_kept();
         for (uint64_t n = std::max<uint64_t>(marks->console, first); n < console.printed(); ++n)
             if (console.lines()[static_cast<size_t>(n - first)] == l.args[0])
-                return "no console line " + quote(l.args[0]) + ", found it";
-        return std::nullopt;
+                return Error("no console line " + quote(l.args[0]) + ", found it");
+        return {};
     });
 }
 

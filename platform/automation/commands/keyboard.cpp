@@ -55,47 +55,47 @@ void add_keyboard_commands(Driver& d) {
 
     d.add_command("key", 1, [&host](const ScriptLine& l) -> Result {
         auto ev = parse_key(l.args[0]);
-        if (!ev) return "a key such as ctrl+r, return or a, found " + quote(l.args[0]);
+        if (!ev) return Error("a key such as ctrl+r, return or a, found " + quote(l.args[0]));
         host.input(*ev);
         host.settle();
-        return std::nullopt;
+        return {};
     });
     d.add_command("type", 1, [&host](const ScriptLine& l) -> Result {
-        if (!valid_utf8(l.args[0])) return std::string("text in UTF-8, found other bytes");
+        if (!valid_utf8(l.args[0])) return Error("text in UTF-8, found other bytes");
         auto focused = host.runtime().stage.focused();
         if (!focused || !focused->on_text)
-            return std::string("something focused that takes text, found ") +
-                   (focused ? "one that takes none" : "nothing focused");
+            return Error(std::string("something focused that takes text, found ") +
+                         (focused ? "one that takes none" : "nothing focused"));
         InputEvent ev{InputEvent::Kind::Text};
         ev.text = l.args[0];
         host.input(ev);
         host.settle();
-        return std::nullopt;
+        return {};
     });
     d.add_command("expect-focus", 1, [&d, &host](const ScriptLine& l) -> Result {
         auto focused = host.runtime().stage.focused();
         const std::string found =
             focused ? (focused->id.empty() ? "an object without id" : focused->id) : "none";
         if (l.args[0] == "none") {
-            if (focused) return "no focus, found " + found;
-            return std::nullopt;
+            if (focused) return Error("no focus, found " + found);
+            return {};
         }
         for (const auto& m : d.find(l.args[0]))
-            if (m.node == focused) return std::nullopt;
-        return "the focus on " + l.args[0] + ", found " + found;
+            if (m.node == focused) return {};
+        return Error("the focus on " + l.args[0] + ", found " + found);
     });
     d.add_command("expect-text-input", 1, 4, [&host](const ScriptLine& l) -> Result {
         auto area = host.text_input_area();
         const std::string found = area ? describe(*area) : "none";
         if (l.args[0] == "none") {
-            if (area) return "no text input, found " + found;
-            return std::nullopt;
+            if (area) return Error("no text input, found " + found);
+            return {};
         }
-        if (l.args.size() < 4) return std::string("none, or X Y W H");
+        if (l.args.size() < 4) return Error("none, or X Y W H");
         float want[4];
         for (size_t i = 0; i < 4; ++i) {
             auto n = parse_number(l.args[i], -1e6, 1e6);
-            if (!n) return "a number, found " + quote(l.args[i]);
+            if (!n) return Error("a number, found " + quote(l.args[i]));
             want[i] = static_cast<float>(*n);
         }
         const Rect w{want[0], want[1], want[2], want[3]};
@@ -104,8 +104,8 @@ void add_keyboard_commands(Driver& d) {
         const float slack = 1.0f / std::min(m.scale_x, m.scale_y) + 0.01f;
         if (!area || std::abs(area->x - w.x) > slack || std::abs(area->y - w.y) > slack ||
             std::abs(area->w - w.w) > 2 * slack || std::abs(area->h - w.h) > 2 * slack)
-            return "text input over " + describe(w) + ", found " + found;
-        return std::nullopt;
+            return Error("text input over " + describe(w) + ", found " + found);
+        return {};
     });
 }
 

@@ -23,18 +23,19 @@ void add_lifecycle_commands(Driver& d) {
     // wait lets every request in flight finish first (real time, at most 10 s); advance does not,
     // so a reply can be made to come after the screen that asked for it was left.
     for (bool finish_requests : {true, false}) {
-        d.add_command(finish_requests ? "wait" : "advance", 1,
-                      [&host, finish_requests](const ScriptLine& l) -> Result {
-                          Args a(l);
-                          auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
-                          if (a.fault()) return a.fault();
-                          if (!host.can_advance(ms))
-                              return "a wait that keeps the clock before the year 10000, found " +
-                                     l.args[0];
-                          if (finish_requests) host.finish_work(kRequestsWaitMs);
-                          if (host.running()) host.advance(ms);
-                          return std::nullopt;
-                      });
+        d.add_command(
+            finish_requests ? "wait" : "advance", 1,
+            [&host, finish_requests](const ScriptLine& l) -> Result {
+                Args a(l);
+                auto ms = a.integer(0, 0, kLongestWaitMs, "a time in ms");
+                if (!a.ok()) return a.status();
+                if (!host.can_advance(ms))
+                    return Error("a wait that keeps the clock before the year 10000, found " +
+                                 l.args[0]);
+                if (finish_requests) host.finish_work(kRequestsWaitMs);
+                if (host.running()) host.advance(ms);
+                return {};
+            });
     }
     d.add_command("wait-idle", 0, [&host](const ScriptLine&) -> Result {
         // Frame by frame until nothing moves and no timer is due within the next frame.
@@ -49,12 +50,12 @@ void add_lifecycle_commands(Driver& d) {
                 busy = "an animation running";
             else if (next && *next <= host.clock().now_ms() + EventLoop::kFrameMs)
                 busy = "a timer due within the next frame";
-            if (!busy) return std::nullopt;
+            if (!busy) return {};
             if (host.clock().now_ms() - start >= kLongestIdleWaitMs)
-                return "the app idle within " + std::to_string(kLongestIdleWaitMs) + " ms, found " +
-                       busy;
+                return Error("the app idle within " + std::to_string(kLongestIdleWaitMs) +
+                             " ms, found " + busy);
             host.advance(EventLoop::kFrameMs);
-            if (!host.running()) return std::string("the app idle, found it closed");
+            if (!host.running()) return Error("the app idle, found it closed");
         }
     });
     d.add_command("restart", 0, 1, [&host](const ScriptLine& l) -> Result {
@@ -63,24 +64,25 @@ void add_lifecycle_commands(Driver& d) {
         if (!l.args.empty()) {
             Args a(l);
             closed_ms = a.integer(0, 0, kLongestWaitMs, "a closed time in ms");
-            if (a.fault()) return a.fault();
+            if (!a.ok()) return a.status();
         }
         if (!host.restart(closed_ms))
-            return "a closed time that keeps the clock before the year 10000, found " + l.args[0];
-        return std::nullopt;
+            return Error("a closed time that keeps the clock before the year 10000, found " +
+                         l.args[0]);
+        return {};
     });
     // As --open does: the named screen is shown as a screen's handler would ask, after a script has
     // set the state it needs (set-state sigla_regione "LOM", then show manuale).
     d.add_command("show", 1, [&host](const ScriptLine& l) -> Result {
         if (!host.runtime().scenes.available(l.args[0]))
-            return "the name of a screen that can be shown, found " + l.args[0];
+            return Error("the name of a screen that can be shown, found " + l.args[0]);
         host.runtime().scenes.show(l.args[0]);
         host.settle();
-        return std::nullopt;
+        return {};
     });
     d.add_command("quit", 0, [&d](const ScriptLine&) -> Result {
         d.request_quit();
-        return std::nullopt;
+        return {};
     });
 }
 

@@ -11,20 +11,20 @@ void add_position_commands(Driver& d) {
     d.add_command("location", 2, [&host](const ScriptLine& l) -> Result {
         auto p =
             l.args.size() == 2 ? geo::parse_lat_lon(l.args[0] + " " + l.args[1]) : std::nullopt;
-        if (!p) return "LAT LON in degrees for location, found " + quote(l.rest);
+        if (!p) return Error("LAT LON in degrees for location, found " + quote(l.rest));
         host.geo().set_position(p);
-        return std::nullopt;
+        return {};
     });
     d.add_command("location-error", [&host](const ScriptLine& l) -> Result {
-        if (!l.args.empty()) return "nothing after location-error, found " + quote(l.rest);
+        if (!l.args.empty()) return Error("nothing after location-error, found " + quote(l.rest));
         host.geo().set_position(std::nullopt);
-        return std::nullopt;
+        return {};
     });
     d.add_command("geocode-error", 1, [&host](const ScriptLine& l) -> Result {
         if (l.args.size() != 1 || l.args[0].empty())
-            return "one quoted error text for geocode-error, found " + quote(l.rest);
+            return Error("one quoted error text for geocode-error, found " + quote(l.rest));
         host.geo().fail_next_geocode(l.args[0]);
-        return std::nullopt;
+        return {};
     });
 }
 

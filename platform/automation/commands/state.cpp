@@ -71,50 +71,50 @@ void add_state_commands(Driver& d) {
     Host& host = d.host();
 
     d.add_command("expect-state", [&host](const ScriptLine& l) -> Result {
-        if (l.args.empty()) return std::string("a state name and a JSON value for expect-state");
+        if (l.args.empty()) return Error("a state name and a JSON value for expect-state");
         const std::string rest = text_after_name(l);
-        std::string error;
-        auto want = parse_json(rest, &error);
-        if (!want) return error + " after " + l.args[0];
+        auto want = parse_json(rest);
+        if (!want) return Error(want.error() + " after " + l.args[0]);
         auto have = hooks(host).state(l.args[0]);
-        if (!have) return "a state value named " + l.args[0] + ", found none";
+        if (!have) return Error("a state value named " + l.args[0] + ", found none");
         if (*have != *want)
-            return l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have);
-        return std::nullopt;
+            return Error(l.args[0] + " = " + dump_json(*want) + ", found " + dump_json(*have));
+        return {};
     });
     d.add_command("sql", 1, [&host](const ScriptLine& l) -> Result {
         std::string error;
-        if (!hooks(host).run_sql(l.args[0], &error)) return "the statement to run, found " + error;
+        if (!hooks(host).run_sql(l.args[0], &error))
+            return Error("the statement to run, found " + error);
         host.settle();
-        return std::nullopt;
+        return {};
     });
     d.add_command("expect-sql", 2, [&host](const ScriptLine& l) -> Result {
         std::string error;
         auto rows = hooks(host).run_sql(l.args[0], &error);
-        if (!rows) return "the query to run, found " + error;
-        if (*rows != l.args[1]) return "rows " + quote(l.args[1]) + ", found " + quote(*rows);
-        return std::nullopt;
+        if (!rows) return Error("the query to run, found " + error);
+        if (*rows != l.args[1])
+            return Error("rows " + quote(l.args[1]) + ", found " + quote(*rows));
+        return {};
     });
     d.add_command("set-state", [&host](const ScriptLine& l) -> Result {
-        if (l.args.empty()) return std::string("a state name and a JSON value for set-state");
+        if (l.args.empty()) return Error("a state name and a JSON value for set-state");
         const std::string rest = text_after_name(l);
-        std::string error;
-        auto value = parse_json(rest, &error);
-        if (!value) return error + " after " + l.args[0];
-        if (auto refused = hooks(host).set_state(l.args[0], *value)) return *refused;
+        auto value = parse_json(rest);
+        if (!value) return Error(value.error() + " after " + l.args[0]);
+        if (auto refused = hooks(host).set_state(l.args[0], *value)) return Error(*refused);
         host.settle();
-        return std::nullopt;
+        return {};
     });
     d.add_command("shot", 1, [&host](const ScriptLine& l) -> Result {
-        std::string error;
-        if (!host.shot(l.args[0], &error)) return "a screenshot in " + l.args[0] + ", " + error;
-        return std::nullopt;
+        if (auto shot = host.shot(l.args[0]); !shot)
+            return Error("a screenshot in " + l.args[0] + ", " + shot.error());
+        return {};
     });
     d.add_command("dump", 1, [&d](const ScriptLine& l) -> Result {
         std::ofstream out(l.args[0]);
-        if (!out) return "a writable file " + l.args[0];
+        if (!out) return Error("a writable file " + l.args[0]);
         out << dump_json(d.dump(), 1) << "\n";
-        return std::nullopt;
+        return {};
     });
     d.add_command("memory", 0, [&host](const ScriptLine&) -> Result {
         rusage u{};
@@ -122,11 +122,11 @@ void add_state_commands(Driver& d) {
         std::cout << "memory " << resident_memory() << " peak-rss-kb=" << u.ru_maxrss
                   << " frames=" << host.stats().frames << " wakeups=" << host.stats().wakeups
                   << " open-files=" << open_files() << std::endl;
-        return std::nullopt;
+        return {};
     });
     d.add_command("reset-frame-times", 0, [&host](const ScriptLine&) -> Result {
         host.reset_frame_times();
-        return std::nullopt;
+        return {};
     });
 }
 

@@ -28,28 +28,28 @@ void add_touch_commands(Driver& d) {
     };
     d.add_touch_command("tap", 1, [tap](const ScriptLine&, float x, float y) -> Result {
         tap(x, y);
-        return std::nullopt;
+        return {};
     });
     d.add_touch_command("double-tap", 1,
                         [tap, &host](const ScriptLine&, float x, float y) -> Result {
                             tap(x, y);
                             host.advance(kDoubleTapGapMs);
                             tap(x, y);
-                            return std::nullopt;
+                            return {};
                         });
     d.add_touch_command("press", 1, [&d](const ScriptLine&, float x, float y) -> Result {
         d.touch(TouchPhase::Began, x, y);
-        return std::nullopt;
+        return {};
     });
     d.add_command("release", 0, [&d](const ScriptLine&) -> Result {
         d.touch(TouchPhase::Ended, d.last_x(), d.last_y());
-        return std::nullopt;
+        return {};
     });
     d.add_touch_command("drag", 3, [&d, &host](const ScriptLine& l, float x, float y) -> Result {
         Args a(l);
         float dx = a.number(1, -kLongestDrag, kLongestDrag, "a distance across");
         float dy = a.number(2, -kLongestDrag, kLongestDrag, "a distance down");
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         d.touch(TouchPhase::Began, x, y);
         for (int i = 1; i <= kDragSteps; ++i) {
             host.advance(kDragStepMs);
@@ -59,7 +59,7 @@ void add_touch_commands(Driver& d) {
         // The finger rests before it lifts, so the content stays where it was dragged.
         host.advance(kDragRestMs);
         d.touch(TouchPhase::Ended, x + dx, y + dy);
-        return std::nullopt;
+        return {};
     });
 }
 

@@ -51,32 +51,35 @@ std::string selection(const PickerWheel& p) {
 
 }  // namespace
 
-void add_widget_commands(Driver& d) {
+// A table of the family's commands, each a short handler of its own: read as one list, it is
+// longer than a function should be.
+void add_widget_commands(Driver& d) {  // NOLINT(readability-function-size)
     using Result = Driver::Result;
     Host& host = d.host();
 
     d.add_command("pick", 2, 3, [&d, &host](const ScriptLine& l) -> Result {
         auto picker = visible_picker(host);
-        if (!picker) return std::string("a visible picker wheel, found none");
+        if (!picker) return Error("a visible picker wheel, found none");
         Args a(l);
         const auto column = a.integer(0, 1, 64, "a column from 1");
         // The most strokes the value may take, when given.
         const auto most = l.args.size() > 2
                               ? a.integer(2, 1, kMostStrokes, "a number of strokes from 1")
                               : kMostStrokes;
-        if (a.fault()) return a.fault();
+        if (!a.ok()) return a.status();
         if (static_cast<size_t>(column) > picker->column_count())
-            return "a column from 1 to " + std::to_string(picker->column_count()) + ", found " +
-                   std::to_string(column);
+            return Error("a column from 1 to " + std::to_string(picker->column_count()) +
+                         ", found " + std::to_string(column));
         const size_t c = static_cast<size_t>(column) - 1;
         const auto& values = picker->values(c);
         auto it = std::find(values.begin(), values.end(), l.args[1]);
         if (it == values.end())
-            return "a value of column " + std::to_string(column) + ", found " + quote(l.args[1]);
+            return Error("a value of column " + std::to_string(column) + ", found " +
+                         quote(l.args[1]));
         if (d.input_blocked())
-            return std::string(
+            return Error(std::string(
                 "pick taken, found input ignored: a transition is running (wait-idle waits for "
-                "its end)");
+                "its end)"));
         const auto target = static_cast<long>(it - values.begin());
         const Rect frame = picker->world_bounds();
         const float band = picker->row_height() * picker->world_transform().sy;
@@ -147,19 +150,20 @@ void add_widget_commands(Driver& d) {
             }
             for (int64_t t = 0; picker->moving() && t < kLongestRestMs; t += kStrokeStepMs)
                 host.advance(kStrokeStepMs);
-            if (!picker->shown()) return std::string("the picker wheel shown, found it gone");
+            if (!picker->shown()) return Error("the picker wheel shown, found it gone");
         }
         if (picker->selected_value(c) != l.args[1])
-            return "column " + std::to_string(column) + " at rest on " + quote(l.args[1]) +
-                   ", found " + quote(picker->selected_value(c));
+            return Error("column " + std::to_string(column) + " at rest on " + quote(l.args[1]) +
+                         ", found " + quote(picker->selected_value(c)));
         if (strokes > most)
-            return "column " + std::to_string(column) + " at " + quote(l.args[1]) + " within " +
-                   std::to_string(most) + " stroke(s), found " + std::to_string(strokes);
-        return std::nullopt;
+            return Error("column " + std::to_string(column) + " at " + quote(l.args[1]) +
+                         " within " + std::to_string(most) + " stroke(s), found " +
+                         std::to_string(strokes));
+        return {};
     });
     d.add_command("expect-picker", 1, 64, [&host](const ScriptLine& l) -> Result {
         auto picker = visible_picker(host);
-        if (!picker) return std::string("a visible picker wheel, found none");
+        if (!picker) return Error("a visible picker wheel, found none");
         std::string want;
         for (size_t i = 0; i < l.args.size(); ++i) {
             if (i) want += ' ';
@@ -168,8 +172,8 @@ void add_widget_commands(Driver& d) {
         bool same = l.args.size() == picker->column_count();
         for (size_t i = 0; same && i < l.args.size(); ++i)
             same = picker->selected_value(i) == l.args[i];
-        if (!same) return "the picker at " + want + ", found " + selection(*picker);
-        return std::nullopt;
+        if (!same) return Error("the picker at " + want + ", found " + selection(*picker));
+        return {};
     });
 }
 

@@ -23,9 +23,8 @@ TEST(SoundFile, OnlyCoreAudioFilesGoThroughSndfile) {
 }
 
 TEST(SoundFile, TheAlarmDecodesToAWaveTheMixerReads) {
-    std::string error;
-    auto wav = platform::decode_to_wav(RESPIRELLO_ALARM_SOUND, &error);
-    ASSERT_TRUE(wav.has_value()) << error;
+    auto wav = platform::decode_to_wav(RESPIRELLO_ALARM_SOUND);
+    ASSERT_TRUE(wav.has_value()) << wav.error();
     ASSERT_GT(wav->size(), 44u);
     EXPECT_EQ(std::memcmp(wav->data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(wav->data() + 8, "WAVE", 4), 0);
@@ -41,10 +40,10 @@ TEST(SoundFile, WhatIsNoSoundIsRefused) {
     data_test::TempDir tmp;
     auto fake = tmp.path() / "fake.caf";
     data_test::write_bytes(fake, "caff but not really");
-    std::string error;
-    EXPECT_FALSE(platform::decode_to_wav(fake, &error).has_value());
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(platform::decode_to_wav(tmp.path() / "missing.caf", &error).has_value());
+    const auto refused = platform::decode_to_wav(fake);
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_FALSE(refused.error().empty());
+    EXPECT_FALSE(platform::decode_to_wav(tmp.path() / "missing.caf").has_value());
 }
 
 }  // namespace

@@ -25,15 +25,15 @@ class Locator final : public Application {
         map_ = std::make_shared<geo::MapView>(rt_.loop, rt_.stage, rt_.position, 300, 220);
         rt_.stage.screens().insert(map_);
         map_->request_location([this](const geo::LocationAnswer& a) {
-            if (!a.position) {
-                values_["location_error"] = a.error;
+            if (!a) {
+                values_["location_error"] = a.error();
                 return;
             }
-            map_->nearest_address(*a.position, [this](const geo::AddressAnswer& b) {
-                if (b.address)
-                    values_["region"] = b.address->region;
+            map_->nearest_address(*a, [this](const geo::AddressAnswer& b) {
+                if (b)
+                    values_["region"] = b->region;
                 else
-                    values_["geocode_error"] = b.error;
+                    values_["geocode_error"] = b.error();
             });
         });
     }
@@ -61,10 +61,9 @@ int run(const std::string& script,
     o.echo_console = false;
     o.boundaries = {RESPIRELLO_GEO_DATA, "Italia", "IT"};
     o.position = position;
-    std::string error;
-    auto backend = make_headless_backend(o.device, &error);
-    EXPECT_TRUE(backend) << error;
-    Host host(std::move(o), std::move(backend),
+    auto backend = make_headless_backend(o.device);
+    EXPECT_TRUE(backend) << backend.error();
+    Host host(std::move(o), std::move(*backend),
               [](Runtime& rt) { return std::make_unique<Locator>(rt); });
     host.launch();
     Driver driver(host);

@@ -26,9 +26,8 @@ class DriverTest : public ::testing::Test {
         o.virtual_clock = true;
         o.start_ms = 1'790'000'000'000;
         o.echo_console = false;
-        std::string error;
-        auto backend = platform::make_headless_backend(o.device, &error);
-        host = std::make_unique<platform::Host>(std::move(o), std::move(backend),
+        auto backend = platform::make_headless_backend(o.device);
+        host = std::make_unique<platform::Host>(std::move(o), std::move(*backend),
                                                 [this](platform::Runtime& rt) {
                                                     auto a = std::make_unique<FakeApp>(rt);
                                                     app = a.get();

@@ -21,7 +21,7 @@ class Fetcher final : public Application {
     Fetcher(Runtime& rt, std::string url) : rt_(rt), url_(std::move(url)) {}
     void start() override {
         request_ = rt_.http.get(url_, [this](const HttpResponse& r) {
-            status_ = r.replied ? r.status : -1;
+            status_ = r ? r->status : -1;
             // A timer after the reply, on the virtual clock.
             rt_.loop.after(100, [this] { later_ = true; });
         });
@@ -52,10 +52,9 @@ class DriverWait : public ::testing::Test {
         o.virtual_clock = true;
         o.start_ms = 1'800'000'000'000;
         o.echo_console = false;
-        std::string error;
-        auto backend = make_headless_backend(o.device, &error);
-        EXPECT_TRUE(backend) << error;
-        Host host(std::move(o), std::move(backend),
+        auto backend = make_headless_backend(o.device);
+        EXPECT_TRUE(backend) << backend.error();
+        Host host(std::move(o), std::move(*backend),
                   [url](Runtime& rt) { return std::make_unique<Fetcher>(rt, url); });
         host.launch();
         Driver driver(host);

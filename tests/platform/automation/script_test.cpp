@@ -11,16 +11,14 @@
 namespace {
 
 TEST(Script, WordsCommentsAndQuotedStrings) {
-    std::string error;
     auto lines = platform::parse_script(
         "# a comment\n"
         "tap avanti   # trailing\n"
         "\n"
         "expect-alert \"Attenzione!\" \"L'utilizzo della APP # non un commento\"\n"
         "tap text=\"Info page\"\n"
-        "push \"Ciao \\\"tu\\\"\" {\"discount\": 1}\n",
-        &error);
-    ASSERT_TRUE(lines) << error;
+        "push \"Ciao \\\"tu\\\"\" {\"discount\": 1}\n");
+    ASSERT_TRUE(lines) << lines.error();
     ASSERT_EQ(lines->size(), 4u);
     EXPECT_EQ((*lines)[0].number, 2);
     EXPECT_EQ((*lines)[0].args, (std::vector<std::string>{"avanti"}));
@@ -33,9 +31,9 @@ TEST(Script, WordsCommentsAndQuotedStrings) {
 }
 
 TEST(Script, UnterminatedStringNamesItsLine) {
-    std::string error;
-    EXPECT_FALSE(platform::parse_script("wait 10\nexpect-alert \"Attenzione!\n", &error));
-    EXPECT_EQ(error.rfind("2:", 0), 0u) << error;
+    const auto lines = platform::parse_script("wait 10\nexpect-alert \"Attenzione!\n");
+    EXPECT_FALSE(lines);
+    EXPECT_EQ(lines.error().rfind("2:", 0), 0u) << lines.error();
 }
 
 }  // namespace

@@ -15,11 +15,10 @@ namespace {
 using namespace platform;
 
 std::unique_ptr<Backend> make(bool window) {
-    std::string error;
     auto device = *find_device("iphone5");
-    auto b = window ? make_window_backend(device, &error) : make_headless_backend(device, &error);
-    EXPECT_TRUE(b) << error;
-    return b;
+    auto b = window ? make_window_backend(device) : make_headless_backend(device);
+    EXPECT_TRUE(b) << b.error();
+    return std::move(b).value_or(nullptr);
 }
 
 int64_t ms_since(std::chrono::steady_clock::time_point t) {

@@ -44,7 +44,7 @@ class LoopIo : public ::testing::Test {
 TEST_F(LoopIo, ReadableWatchRunsOnlyOnceDataIsThere) {
     Pipe p;
     std::vector<unsigned> seen;
-    loop.watch(p.reader(), kIoReadable, [&](unsigned ready) {
+    loop.watch(p.reader(), IoReadable, [&](unsigned ready) {
         seen.push_back(ready);
         char c;
         ASSERT_EQ(read(p.reader(), &c, 1), 1);
@@ -54,7 +54,7 @@ TEST_F(LoopIo, ReadableWatchRunsOnlyOnceDataIsThere) {
     EXPECT_FALSE(loop.run_io(ready_now(loop)));
     p.put("x");
     EXPECT_TRUE(loop.run_io(ready_now(loop)));
-    EXPECT_EQ(seen, std::vector<unsigned>{kIoReadable});
+    EXPECT_EQ(seen, std::vector<unsigned>{IoReadable});
     EXPECT_FALSE(loop.run_io(ready_now(loop)));  // drained
 }
 
@@ -64,8 +64,8 @@ TEST_F(LoopIo, EachWatchIsToldOnlyWhatItAskedFor) {
     ASSERT_EQ(write(sv[1], "y", 1), 1);  // sv[0] is now readable as well as writable
     std::vector<std::string> log;
     WatchId w =
-        loop.watch(sv[0], kIoWritable, [&](unsigned r) { log.push_back("w" + std::to_string(r)); });
-    loop.watch(sv[0], kIoReadable, [&](unsigned r) { log.push_back("r" + std::to_string(r)); });
+        loop.watch(sv[0], IoWritable, [&](unsigned r) { log.push_back("w" + std::to_string(r)); });
+    loop.watch(sv[0], IoReadable, [&](unsigned r) { log.push_back("r" + std::to_string(r)); });
     loop.run_io(ready_now(loop));
     EXPECT_EQ(log, (std::vector<std::string>{"w2", "r1"}));
 
@@ -80,7 +80,7 @@ TEST_F(LoopIo, EachWatchIsToldOnlyWhatItAskedFor) {
     log.clear();
     close(sv[1]);
     loop.run_io(ready_now(loop));
-    EXPECT_EQ(log, (std::vector<std::string>{"r" + std::to_string(kIoReadable | kIoError)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"r" + std::to_string(IoReadable | IoError)}));
     close(sv[0]);
 }
 
@@ -88,11 +88,11 @@ TEST_F(LoopIo, AHandlerMayDropTheOtherWatchesOfTheSameRound) {
     Pipe a, b;
     WatchId second = 0;
     int first_runs = 0, second_runs = 0;
-    loop.watch(a.reader(), kIoReadable, [&](unsigned) {
+    loop.watch(a.reader(), IoReadable, [&](unsigned) {
         ++first_runs;
         loop.unwatch(second);
     });
-    second = loop.watch(b.reader(), kIoReadable, [&](unsigned) { ++second_runs; });
+    second = loop.watch(b.reader(), IoReadable, [&](unsigned) { ++second_runs; });
     a.put("1");
     b.put("2");
     loop.run_io(ready_now(loop));

@@ -99,9 +99,9 @@ TEST_F(OutsideFile, OnlyRegularFilesWithinTheLimitAreRead) {
         {dir / "missing", std::nullopt, "No such file or directory"},
     };
     for (const auto& c : cases) {
-        std::string why;
-        EXPECT_EQ(platform::read_file(c.path, 100, &why), c.text) << c.path;
-        EXPECT_EQ(why, c.why) << c.path;
+        const auto read = platform::read_file(c.path, 100);
+        EXPECT_EQ(read.ok() ? std::optional(*read) : std::nullopt, c.text) << c.path;
+        EXPECT_EQ(read.error(), c.why) << c.path;
     }
 }
 

@@ -16,15 +16,14 @@ namespace geo_test {
 
 inline const platform::geo::ReverseGeocoder& italy() {
     static const std::shared_ptr<const platform::geo::ReverseGeocoder> geocoder = [] {
-        std::string error;
-        auto bytes = platform::read_file(RESPIRELLO_GEO_DATA, 1u << 24, &error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        auto set = platform::geo::decode_provinces(bytes.value_or(""), &error);
-        EXPECT_TRUE(set.has_value()) << error;
-        bytes = platform::read_file(RESPIRELLO_GEO_TERRITORY, 1u << 24, &error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        auto territory = platform::geo::decode_territory(bytes.value_or(""), &error);
-        EXPECT_TRUE(territory.has_value()) << error;
+        auto bytes = platform::read_file(RESPIRELLO_GEO_DATA, 1u << 24);
+        EXPECT_TRUE(bytes.has_value()) << bytes.error();
+        auto set = platform::geo::decode_provinces(bytes.value_or(""));
+        EXPECT_TRUE(set.has_value()) << set.error();
+        bytes = platform::read_file(RESPIRELLO_GEO_TERRITORY, 1u << 24);
+        EXPECT_TRUE(bytes.has_value()) << bytes.error();
+        auto territory = platform::geo::decode_territory(bytes.value_or(""));
+        EXPECT_TRUE(territory.has_value()) << territory.error();
         return std::make_shared<const platform::geo::ReverseGeocoder>(
             set.value_or(platform::geo::ProvinceSet{}),
             territory.value_or(platform::geo::Territory({})), "Italia", "IT");

@@ -373,9 +373,8 @@ TEST(GeocoderIndex, ProvincesSpanningTheGlobeFillABoundedGridAndLookupsStayExact
          joined(squares(300, 4), std::vector<Box>(30, Box{-90, -60, 90, 80}))},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto set = platform::geo::decode_provinces(boundary_file(c.boxes), &error);
-        ASSERT_TRUE(set.has_value()) << c.what << ": " << error;
+        auto set = platform::geo::decode_provinces(boundary_file(c.boxes));
+        ASSERT_TRUE(set.has_value()) << c.what << ": " << set.error();
         const auto copy = *set;
         const ReverseGeocoder geocoder(std::move(*set), "Italia", "IT");
         EXPECT_LE(geocoder.cell_entries(), ReverseGeocoder::kMaxCellEntries) << c.what;
@@ -414,11 +413,10 @@ TEST(GeocoderIndex, WithATerritoryThePositionsNoProvinceHoldsGetTheNearestOutlin
         file += buf;
     }
     file += "]}";
-    std::string error;
-    auto set = platform::geo::decode_provinces(file, &error);
-    ASSERT_TRUE(set.has_value()) << error;
-    auto territory = platform::geo::decode_territory(boundary_file({hole}), &error);
-    ASSERT_TRUE(territory.has_value()) << error;
+    auto set = platform::geo::decode_provinces(file);
+    ASSERT_TRUE(set.has_value()) << set.error();
+    auto territory = platform::geo::decode_territory(boundary_file({hole}));
+    ASSERT_TRUE(territory.has_value()) << territory.error();
     const ReverseGeocoder geocoder(std::move(*set), std::move(*territory), "Italia", "IT");
     EXPECT_GT(geocoder.provinces_outside_grid(), 500u);
     EXPECT_LE(geocoder.cell_entries(), ReverseGeocoder::kMaxCellEntries);

@@ -310,10 +310,10 @@ TEST_F(Map, ALocationIsAnsweredLaterOnTheLoopAndMarkedOnTheMap) {
     EXPECT_TRUE(heard.empty());  // not while asking
     loop.run_due();
     ASSERT_EQ(heard.size(), 1u);
-    ASSERT_TRUE(heard[0].position);
-    EXPECT_DOUBLE_EQ(heard[0].position->lat, 45.4642);
+    ASSERT_TRUE(heard[0]);
+    EXPECT_DOUBLE_EQ(heard[0]->lat, 45.4642);
     ASSERT_TRUE(map->user_location());
-    map->set_region({*heard[0].position, {0.01, 0.01}}, false);
+    map->set_region({*heard[0], {0.01, 0.01}}, false);
     draw();
     EXPECT_EQ(painter.at(300, 220), 0xFF1E6EE6u);  // the dot, at the centre
     EXPECT_GT(painter.count(kDot), 100u);
@@ -325,8 +325,8 @@ TEST_F(Map, NoLocationIsAnErrorAndMarksNothing) {
     map->request_location([&](const LocationAnswer& a) { heard.push_back(a); });
     loop.run_due();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_FALSE(heard[0].position);
-    EXPECT_FALSE(heard[0].error.empty());
+    EXPECT_FALSE(heard[0]);
+    EXPECT_FALSE(heard[0].error().empty());
     EXPECT_FALSE(map->user_location());
 }
 
@@ -337,10 +337,10 @@ TEST_F(Map, TheNextAddressCanBeMadeToFailOnceWithAGivenText) {
     map->nearest_address({44.4949, 11.3426}, [&](const AddressAnswer& a) { heard.push_back(a); });
     loop.run_due();
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_FALSE(heard[0].address);
-    EXPECT_EQ(heard[0].error, "Servizio assente");
-    ASSERT_TRUE(heard[1].address);
-    EXPECT_EQ(heard[1].address->region, "Emilia-Romagna");
+    EXPECT_FALSE(heard[0]);
+    EXPECT_EQ(heard[0].error(), "Servizio assente");
+    ASSERT_TRUE(heard[1]);
+    EXPECT_EQ(heard[1]->region, "Emilia-Romagna");
 }
 
 TEST_F(Map, AnswersForAMapThatIsGoneAreDropped) {
@@ -368,24 +368,23 @@ TEST(MapData, WithoutBoundaryDataTheMapStillShowsTheWorldsLandAndGeocodingSaysWh
     EXPECT_GT(painter.count(kLand), 1000u);  // the world's coastline, without Italy's borders
     EXPECT_EQ(painter.count(kRegionBorder), 0u);
     std::string error;
-    map.nearest_address({45, 9}, [&](const AddressAnswer& a) { error = a.error; });
+    map.nearest_address({45, 9}, [&](const AddressAnswer& a) { error = a.error(); });
     loop.run_due();
     EXPECT_NE(error.find("not available"), std::string::npos) << error;
 }
 
 TEST(MapData, TheShippedFilesDecode) {
-    std::string why;
-    const auto land_bytes = platform::read_file(
-        std::string(RESPIRELLO_MAP_DATA) + "/world-land.bin", kMaxLandBytes, &why);
-    ASSERT_TRUE(land_bytes) << why;
-    const auto land = decode_land(*land_bytes, &why);
-    ASSERT_TRUE(land) << why;
+    const auto land_bytes =
+        platform::read_file(std::string(RESPIRELLO_MAP_DATA) + "/world-land.bin", kMaxLandBytes);
+    ASSERT_TRUE(land_bytes) << land_bytes.error();
+    const auto land = decode_land(*land_bytes);
+    ASSERT_TRUE(land) << land.error();
     EXPECT_EQ(land->size(), 1416u);
     const auto text = platform::read_file(std::string(RESPIRELLO_MAP_DATA) + "/italy-places.tsv",
-                                          kMaxPlacesBytes, &why);
-    ASSERT_TRUE(text) << why;
-    const auto places = decode_places(*text, &why);
-    ASSERT_TRUE(places) << why;
+                                          kMaxPlacesBytes);
+    ASSERT_TRUE(text) << text.error();
+    const auto places = decode_places(*text);
+    ASSERT_TRUE(places) << places.error();
     EXPECT_EQ(places->size(), 110u);
     MapData data{{}, *places};
     ASSERT_NE(data.place("MB"), nullptr);
@@ -408,7 +407,7 @@ std::string land_file(const std::vector<uint32_t>& counts, const std::vector<int
 
 TEST(MapData, ADamagedLandFileIsRefusedWholeSayingWhy) {
     const std::vector<int32_t> square{0, 0, 0, 100000, 100000, 100000, 0, 0};
-    ASSERT_TRUE(decode_land(land_file({4}, square), nullptr));
+    ASSERT_TRUE(decode_land(land_file({4}, square)));
     struct Case {
         std::string bytes;
         const char* why;
@@ -425,15 +424,14 @@ TEST(MapData, ADamagedLandFileIsRefusedWholeSayingWhy) {
         {std::string(kMaxLandBytes + 1, 'x'), "larger than 4 MiB"},
     };
     for (const auto& c : cases) {
-        std::string why;
-        EXPECT_FALSE(decode_land(c.bytes, &why)) << c.why;
-        EXPECT_EQ(why, c.why);
+        const auto land = decode_land(c.bytes);
+        EXPECT_FALSE(land) << c.why;
+        EXPECT_EQ(land.error(), c.why);
     }
 }
 
 TEST(MapData, ADamagedPlaceFileIsRefusedWholeSayingWhichLine) {
-    ASSERT_TRUE(
-        decode_places("# head\nMI\tMilano\tMilano\t45.46\t9.19\nOG\tOgliastra\t\t\t\n", nullptr));
+    ASSERT_TRUE(decode_places("# head\nMI\tMilano\tMilano\t45.46\t9.19\nOG\tOgliastra\t\t\t\n"));
     struct Case {
         std::string text;
         const char* why;
@@ -451,15 +449,15 @@ TEST(MapData, ADamagedPlaceFileIsRefusedWholeSayingWhichLine) {
         {std::string(kMaxPlacesBytes + 1, '#'), "larger than 64 KiB"},
     };
     for (const auto& c : cases) {
-        std::string why;
-        EXPECT_FALSE(decode_places(c.text, &why)) << c.why;
-        EXPECT_EQ(why, c.why);
+        const auto places = decode_places(c.text);
+        EXPECT_FALSE(places) << c.why;
+        EXPECT_EQ(places.error(), c.why);
     }
     std::string many;
     for (size_t i = 0; i <= kMaxPlaces; ++i) many += "AB\tX\t\t\t\n";
-    std::string why;
-    EXPECT_FALSE(decode_places(many, &why));
-    EXPECT_EQ(why, "line 1001: more than 1000 provinces");
+    const auto refused = decode_places(many);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "line 1001: more than 1000 provinces");
 }
 
 }  // namespace

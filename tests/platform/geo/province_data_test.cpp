@@ -48,9 +48,8 @@ TEST(ProvinceData, RingsAreClosedAndTurnedOuterCounterClockwiseHolesClockwise) {
     // The outer ring given clockwise and unclosed, the hole counter-clockwise.
     const std::string geometry = R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0]],)"
                                  R"([[1,1],[2,1],[2,2],[1,2],[1,1]]]})";
-    std::string error;
-    auto set = decode_provinces(collection(feature(kProps, geometry)), &error);
-    ASSERT_TRUE(set) << error;
+    auto set = decode_provinces(collection(feature(kProps, geometry)));
+    ASSERT_TRUE(set) << set.error();
     const auto& rings = set->provinces[0].polygons[0].rings;
     ASSERT_EQ(rings.size(), 2u);
     auto area = [](const platform::geo::Ring& r) {
@@ -77,13 +76,11 @@ TEST(ProvinceData, SharedEdgesBecomeBordersDrawnOnce) {
         R"({"type":"Polygon","coordinates":[[[1,0],[2,0],[2,1],[1,1],[1,0]]]})";
     const std::string south =
         R"({"type":"Polygon","coordinates":[[[0,-1],[1,-1],[1,0],[0,0],[0,-1]]]})";
-    std::string error;
     auto set =
         decode_provinces(collection(feature(R"({"province":"W","region":"Alfa"})", west) + "," +
                                     feature(R"({"province":"E","region":"Beta"})", east) + "," +
-                                    feature(R"({"province":"S","region":"Alfa"})", south)),
-                         &error);
-    ASSERT_TRUE(set) << error;
+                                    feature(R"({"province":"S","region":"Alfa"})", south)));
+    ASSERT_TRUE(set) << set.error();
     auto count = [&](size_t p, EdgeKind k) {
         size_t n = 0;
         for (auto e : set->provinces[p].polygons[0].rings[0].edges) n += e == k;
@@ -97,9 +94,8 @@ TEST(ProvinceData, SharedEdgesBecomeBordersDrawnOnce) {
 }
 
 TEST(ProvinceData, AFeatureWithoutARegionHasAnEmptyRegion) {
-    std::string error;
-    auto set = decode_provinces(collection(feature(R"({"province":"ZZ"})", kSquare)), &error);
-    ASSERT_TRUE(set) << error;
+    auto set = decode_provinces(collection(feature(R"({"province":"ZZ"})", kSquare)));
+    ASSERT_TRUE(set) << set.error();
     EXPECT_EQ(set->provinces[0].region, "");
 }
 
@@ -157,8 +153,8 @@ TEST(ProvinceData, FilesOutOfShapeAreRefusedWholeWithAReason) {
          collection(feature(kProps, R"({"type":"MultiPolygon","coordinates":[]})"))},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto set = decode_provinces(c.bytes, &error);
+        auto set = decode_provinces(c.bytes);
+        const std::string& error = set.error();
         EXPECT_FALSE(set) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         // The reason names the problem, never the file's own text.
@@ -169,20 +165,20 @@ TEST(ProvinceData, FilesOutOfShapeAreRefusedWholeWithAReason) {
 TEST(ProvinceData, TheLimitsBoundSizeFeaturesAndVertices) {
     const std::string one = collection(feature(kProps, kSquare));
     const std::string two = collection(feature(kProps, kSquare) + "," + feature(kProps, kSquare));
-    std::string error;
     DecodeLimits small;
     small.max_bytes = one.size() - 1;
-    EXPECT_FALSE(decode_provinces(one, &error, small));
-    EXPECT_EQ(error, "the file is too large");
+    EXPECT_FALSE(decode_provinces(one, small));
+    EXPECT_EQ(decode_provinces(one, small).error(), "the file is too large");
     DecodeLimits few;
     few.max_provinces = 1;
-    EXPECT_TRUE(decode_provinces(one, &error, few));
-    EXPECT_FALSE(decode_provinces(two, &error, few));
+    EXPECT_TRUE(decode_provinces(one, few));
+    EXPECT_FALSE(decode_provinces(two, few));
     DecodeLimits short_of_corners;
     short_of_corners.max_vertices = 9;
-    EXPECT_TRUE(decode_provinces(one, &error, short_of_corners)) << error;
-    EXPECT_FALSE(decode_provinces(two, &error, short_of_corners));
-    EXPECT_EQ(error, "too many vertices");
+    const auto cornered = decode_provinces(one, short_of_corners);
+    EXPECT_TRUE(cornered) << cornered.error();
+    EXPECT_FALSE(decode_provinces(two, short_of_corners));
+    EXPECT_EQ(decode_provinces(two, short_of_corners).error(), "too many vertices");
 }
 
 }  // namespace
@@ -222,10 +218,9 @@ TEST(ProvinceData, DamagedFilesNeverCrashTheDecoder) {
                     break;
             }
         }
-        std::string error;
-        auto set = decode_provinces(bytes, &error);
+        auto set = decode_provinces(bytes);
         if (!set) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(set.error().empty());
             continue;
         }
         ++accepted;

@@ -69,9 +69,8 @@ TEST(TerritoryData, OverlappingFeaturesCoverTheirUnionAndHolesAreLeftOut) {
         R"([[1,1],[2,1],[2,2],[1,2],[1,1]]]})";
     const std::string over = R"({"type":"MultiPolygon","coordinates":[[[[3,3],[6,3],[6,6],[3,6],)"
                              R"([3,3]]],[[[10,10],[11,10],[11,11],[10,10]]]]})";
-    std::string error;
-    auto t = decode_territory(collection(feature(framed) + "," + feature(over)), &error);
-    ASSERT_TRUE(t) << error;
+    auto t = decode_territory(collection(feature(framed) + "," + feature(over)));
+    ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(t->polygons().size(), 3u);
     const struct {
         double lon, lat;
@@ -93,10 +92,9 @@ TEST(TerritoryData, LongEdgesKeepTheBandsBounded) {
         ring += ",[" + std::to_string(x) + ",80],[" + std::to_string(x + 0.005) + ",-79]";
     }
     ring += ",[100,-80],[0,-80]]";
-    std::string error;
-    auto t = decode_territory(
-        collection(feature(R"({"type":"Polygon","coordinates":[)" + ring + "]}")), &error);
-    ASSERT_TRUE(t) << error;
+    auto t =
+        decode_territory(collection(feature(R"({"type":"Polygon","coordinates":[)" + ring + "]}")));
+    ASSERT_TRUE(t) << t.error();
     EXPECT_LE(t->band_entries(), Territory::kMaxBandEntries);
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> lon(-1, 101), lat(-81, 81);
@@ -141,9 +139,9 @@ TEST(TerritoryData, FilesOutOfShapeAreRefusedWholeWithAReason) {
          "feature 1: a position is not [longitude, latitude]"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(decode_territory(c.bytes, &error)) << c.what;
-        EXPECT_EQ(error, c.reason) << c.what;
+        const auto t = decode_territory(c.bytes);
+        EXPECT_FALSE(t) << c.what;
+        EXPECT_EQ(t.error(), c.reason) << c.what;
     }
 }
 
@@ -153,30 +151,29 @@ TEST(TerritoryData, TheLimitsBoundSizeFeaturesVerticesAndRings) {
     const std::string holed =
         collection(feature(R"({"type":"Polygon","coordinates":[[[0,0],[4,0],[4,4],[0,0]],)"
                            R"([[1,1],[2,1],[2,2],[1,1]]]})"));
-    std::string error;
-    EXPECT_TRUE(decode_territory(two, &error)) << error;
+    // Accepted, or refused with the reason given.
+    const auto decoded = [](const std::string& bytes, const TerritoryLimits& limits = {}) {
+        const auto t = decode_territory(bytes, limits);
+        return t ? std::string("accepted") : t.error();
+    };
+    EXPECT_EQ(decoded(two), "accepted");
     TerritoryLimits small;
     small.max_bytes = one.size() - 1;
-    EXPECT_FALSE(decode_territory(one, &error, small));
-    EXPECT_EQ(error, "the file is too large");
+    EXPECT_EQ(decoded(one, small), "the file is too large");
     TerritoryLimits few;
     few.max_features = 1;
-    EXPECT_TRUE(decode_territory(one, &error, few)) << error;
-    EXPECT_FALSE(decode_territory(two, &error, few));
-    EXPECT_EQ(error, "too many features");
+    EXPECT_EQ(decoded(one, few), "accepted");
+    EXPECT_EQ(decoded(two, few), "too many features");
     TerritoryLimits corners;
     corners.max_vertices = 9;
-    EXPECT_TRUE(decode_territory(one, &error, corners)) << error;
-    EXPECT_FALSE(decode_territory(two, &error, corners));
-    EXPECT_EQ(error, "too many vertices");
+    EXPECT_EQ(decoded(one, corners), "accepted");
+    EXPECT_EQ(decoded(two, corners), "too many vertices");
     TerritoryLimits rings;
     rings.max_rings_per_polygon = 1;
-    EXPECT_FALSE(decode_territory(holed, &error, rings));
-    EXPECT_EQ(error, "feature 1: too many rings");
+    EXPECT_EQ(decoded(holed, rings), "feature 1: too many rings");
     // The shipped file within the default bounds, with room to spare.
-    std::string why;
-    auto bytes = platform::read_file(RESPIRELLO_GEO_TERRITORY, 1u << 24, &why);
-    ASSERT_TRUE(bytes) << why;
+    auto bytes = platform::read_file(RESPIRELLO_GEO_TERRITORY, 1u << 24);
+    ASSERT_TRUE(bytes) << bytes.error();
     EXPECT_LT(bytes->size() * 10, TerritoryLimits{}.max_bytes);
     EXPECT_LT(italy().territory()->vertices() * 10, TerritoryLimits{}.max_vertices);
 }

@@ -44,7 +44,7 @@ class Http : public ::testing::Test {
         std::optional<HttpResponse> got;
         auto request = client.get(url, [&](const HttpResponse& r) { got = r; });
         EXPECT_TRUE(pump([&] { return got.has_value(); })) << "no completion";
-        return got.value_or(HttpResponse{});
+        return got.value_or(HttpResponse(Error("")));
     }
 
     RealClock clock;
@@ -57,9 +57,9 @@ class Http : public ::testing::Test {
 TEST_F(Http, ARepliedRequestGivesStatusAndBodyAndLeavesTheLoopIdle) {
     FixtureServer server({{FixtureServer::reply(200, R"({"success":true})")}});
     auto r = fetch(server.url() + kPath);
-    EXPECT_TRUE(r.replied) << r.error;
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, R"({"success":true})");
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, R"({"success":true})");
     // The URL goes out as it was given: the comma of the query is not percent-encoded.
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], std::string("GET ") + kPath + " HTTP/1.1");
@@ -74,9 +74,9 @@ TEST_F(Http, ARepliedRequestGivesStatusAndBodyAndLeavesTheLoopIdle) {
 TEST_F(Http, AnErrorStatusWithABodyIsAReply) {
     FixtureServer server({{FixtureServer::reply(500, R"({"success":false,"error":"x"})")}});
     auto r = fetch(server.url() + "/");
-    EXPECT_TRUE(r.replied);
-    EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.body, R"({"success":false,"error":"x"})");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->status, 500);
+    EXPECT_EQ(r->body, R"({"success":false,"error":"x"})");
 }
 
 // Each way of failing without a usable reply; none names the URL in its error.
@@ -119,10 +119,10 @@ TEST_F(Http, TransportFailures) {
         const std::string url = server.url() + kPath;
         auto start = steady_now_ms();
         auto r = fetch(url);
-        EXPECT_FALSE(r.replied);
-        EXPECT_FALSE(r.error.empty());
-        EXPECT_EQ(r.error.find("127.0.0.1"), std::string::npos) << r.error;
-        EXPECT_EQ(r.error.find("key="), std::string::npos) << r.error;
+        EXPECT_FALSE(r.has_value());
+        EXPECT_FALSE(r.error().empty());
+        EXPECT_EQ(r.error().find("127.0.0.1"), std::string::npos) << r.error();
+        EXPECT_EQ(r.error().find("key="), std::string::npos) << r.error();
         EXPECT_LT(steady_now_ms() - start, 4'000);  // well before the server's own pause ends
         EXPECT_EQ(loop.watched(), 0u);
         EXPECT_FALSE(loop.real_wait_ms());
@@ -163,16 +163,16 @@ TEST_F(Http, WholeRepliesOfEveryShapeAreReplies) {
         SCOPED_TRACE(c.name);
         FixtureServer server({{c.bytes}});
         auto r = fetch(server.url() + "/");
-        EXPECT_TRUE(r.replied) << r.error;
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.body, c.body);
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->body, c.body);
     }
 }
 
 TEST_F(Http, ARefusedConnectionIsATransportFailure) {
     auto r = fetch("http://127.0.0.1:" + std::to_string(net_test::refused_port()) + kPath);
-    EXPECT_FALSE(r.replied);
-    EXPECT_EQ(r.error.find("key="), std::string::npos);
+    EXPECT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().find("key="), std::string::npos);
 }
 
 TEST_F(Http, TheIdleTimeOutCountsFromTheLastByteNotFromTheStart) {
@@ -186,8 +186,8 @@ TEST_F(Http, TheIdleTimeOutCountsFromTheLastByteNotFromTheStart) {
     for (size_t i = 0; i < whole.size(); i += piece) steps.push_back({whole.substr(i, piece), 100});
     FixtureServer server(steps);
     auto r = fetch(server.url() + "/");
-    EXPECT_TRUE(r.replied) << r.error;
-    EXPECT_EQ(r.body, body);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->body, body);
 }
 
 TEST_F(Http, ATrickleThatNeverStopsEndsAtTheTotalDeadline) {
@@ -204,8 +204,8 @@ TEST_F(Http, ATrickleThatNeverStopsEndsAtTheTotalDeadline) {
     auto request = bounded.get(server.url() + "/", [&](const HttpResponse& r) { got = r; });
     ASSERT_TRUE(pump([&] { return got.has_value(); }));
     const int64_t took = steady_now_ms() - start;
-    EXPECT_FALSE(got->replied);
-    EXPECT_NE(got->error.find("800 ms"), std::string::npos) << got->error;
+    EXPECT_FALSE(got->has_value());
+    EXPECT_NE(got->error().find("800 ms"), std::string::npos) << got->error();
     EXPECT_GE(took, 800);
     EXPECT_LT(took, 3'000);
     EXPECT_EQ(loop.watched(), 0u);
@@ -216,8 +216,8 @@ TEST_F(Http, ATrickleThatNeverStopsEndsAtTheTotalDeadline) {
 TEST_F(Http, ABodyOfExactlyTheLimitIsAccepted) {
     FixtureServer server({{FixtureServer::reply(200, big(1 << 20), "text/plain")}});
     auto r = fetch(server.url() + "/");
-    EXPECT_TRUE(r.replied) << r.error;
-    EXPECT_EQ(r.body.size(), size_t{1} << 20);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->body.size(), size_t{1} << 20);
 }
 
 TEST_F(Http, ACancelledRequestNeverCompletes) {
@@ -262,14 +262,14 @@ TEST_F(Http, DroppingTheHandleCancelsAndAHandleMayOutliveItsClient) {
 
 TEST_F(Http, ACompletionNeverRunsInsideGetEvenForAnUnusableUrl) {
     bool done = false;
-    HttpResponse got;
+    HttpResponse got = Error("");
     auto request = client.get("nosuchscheme://x/", [&](const HttpResponse& r) {
         done = true;
         got = r;
     });
     EXPECT_FALSE(done);
     EXPECT_TRUE(pump([&] { return done; }));
-    EXPECT_FALSE(got.replied);
+    EXPECT_FALSE(got.has_value());
 }
 
 TEST_F(Http, ACompletionMayStartTheNextRequest) {

@@ -281,8 +281,8 @@ TEST_F(Center, NothingOutOfItsRangeIsMadeSoEveryRecordReadsBack) {
 TEST_F(Center, TheLastHandleIsGivenOnceAndThenArmingIsRefused) {
     platform::DeviceNotifications state;
     state.next_handle = platform::kHandleMax;
-    std::string error;
-    ASSERT_TRUE(platform::NotificationStore(file()).save(state, &error)) << error;
+    const auto saved = platform::NotificationStore(file()).save(state);
+    ASSERT_TRUE(saved) << saved.error();
     {
         auto c = make();
         EXPECT_EQ(c.schedule(kNow + 10, payload("last")), platform::kHandleMax);

@@ -203,10 +203,8 @@ TEST(NotificationRecord, ListsLongerThanADeviceKeepsAreRefusedWholeSayingWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.pending << " pending, " << c.delivered << " delivered");
-        std::string why;
-        auto back =
-            decode_notifications(encode_notifications(with_lists(c.pending, c.delivered)), &why);
-        EXPECT_EQ(why, c.why);
+        auto back = decode_notifications(encode_notifications(with_lists(c.pending, c.delivered)));
+        EXPECT_EQ(back.error(), c.why);
         EXPECT_EQ(back.has_value(), std::string(c.why).empty());
         if (back) {
             EXPECT_EQ(back->pending.size(), c.pending);
@@ -239,9 +237,9 @@ TEST_F(Store, AMissingFileIsAnEmptyDevice) {
 
 TEST_F(Store, SavingReplacesTheFileWholeAndLeavesNothingAside) {
     platform::NotificationStore store(file());
-    std::string error;
     data_test::write_bytes(file(), "old");
-    ASSERT_TRUE(store.save(sample(), &error)) << error;
+    const auto saved = store.save(sample());
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(data_test::read_bytes(file()), encode_notifications(sample()));
     EXPECT_EQ(data_test::entries(tmp.path()), std::vector<std::string>{"notifications.json"});
 }
@@ -284,9 +282,9 @@ TEST_F(Store, AFolderInThePlaceOfTheFileCannotBeWritten) {
     auto loaded = store.load();
     ASSERT_TRUE(loaded.fault.has_value());
     EXPECT_FALSE(loaded.damaged);
-    std::string error;
-    EXPECT_FALSE(store.save(sample(), &error));
-    EXPECT_FALSE(error.empty());
+    const auto saved = store.save(sample());
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.error().empty());
     EXPECT_EQ(data_test::entries(tmp.path()), std::vector<std::string>{"notifications.json"});
 }
 
