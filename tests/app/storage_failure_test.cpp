@@ -42,12 +42,11 @@ class StorageFailure : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
     void run(const std::string& steps) {
-        std::string error;
-        const auto lines = parse_script(steps, &error);
-        ASSERT_TRUE(lines) << error;
+        const auto lines = parse_script(steps);
+        ASSERT_TRUE(lines) << lines.error();
         for (const auto& line : *lines) {
-            const auto failed = driver_->run_line(line);
-            ASSERT_FALSE(failed) << line.number << ": " << *failed;
+            const auto ran = driver_->run_line(line);
+            ASSERT_TRUE(ran) << line.number << ": " << ran.error();
         }
     }
 
