@@ -85,7 +85,7 @@ bool HttpClient::ready() {
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     const int read_end = fds[0], write_end = fds[1];
     respirello_fetch_open(write_end);
-    const WatchId watch = loop_.watch(read_end, kIoReadable, [this, read_end, write_end](unsigned) {
+    const WatchId watch = loop_.watch(read_end, IoReadable, [this, read_end, write_end](unsigned) {
         char bytes[256];
         while (::read(read_end, bytes, sizeof bytes) > 0) {
         }
