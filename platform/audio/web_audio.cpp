@@ -14,9 +14,9 @@ namespace {
 
 // The file the web device plays for a sound the app names.
 std::string web_sound_file(const std::string& path) {
-    constexpr std::string_view caf = ".caf";
-    if (path.size() > caf.size() && path.ends_with(caf))
-        return path.substr(0, path.size() - caf.size()) + ".wav";
+    constexpr std::string_view kCaf = ".caf";
+    if (path.size() > kCaf.size() && path.ends_with(kCaf))
+        return path.substr(0, path.size() - kCaf.size()) + ".wav";
     return path;
 }
 

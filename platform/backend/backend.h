@@ -61,7 +61,7 @@ class Backend {
     using Turn = std::function<std::optional<int64_t>()>;
     // A backend whose loop is not ours (the browser's) runs the turns from it, and returns true
     // once it has taken them over; the others return false and the host runs its own loop.
-    virtual bool run_loop(Turn turn) {
+    virtual bool run_loop(const Turn& turn) {
         (void)turn;
         return false;
     }

@@ -61,8 +61,8 @@ class WebBackend final : public Backend {
         return out;
     }
 
-    bool run_loop(Turn turn) override {
-        turn_ = std::move(turn);
+    bool run_loop(const Turn& turn) override {
+        turn_ = turn;
         respirello_web_loop_init();
         SDL_AddEventWatch(&WebBackend::on_sdl_event, this);
         // Does not return: the page's loop runs the turns from here on.
