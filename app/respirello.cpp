@@ -174,6 +174,13 @@ void Respirello::open_database() {
     ctx_.db = std::move(opened.db);
     if (ctx_.db) database_path_ = ctx_.db->path();
     for (const auto& fault : opened.faults) rt.alerts.show(fault.title, fault.message);
+    // A sync of the browser's storage that failed is a write that failed: its alert, once.
+    storage_failure_ = platform::on_storage_failure([this](const std::string&) {
+        if (!ctx_.db) return;
+        ctx_.db->note_storage_failure();
+        if (auto fault = ctx_.db->take_write_fault())
+            ctx_.rt.alerts.show(fault->title, fault->message);
+    });
 }
 
 void Respirello::read_privacy_flag() {

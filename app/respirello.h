@@ -54,6 +54,7 @@ class Respirello final : public platform::Application {
     std::string database_path_;
     std::unique_ptr<PrivacyGate> gate_;
     std::shared_ptr<platform::TabBar> tab_bar_;
+    platform::StorageFailureListener storage_failure_;
 };
 
 // The settings start-up needs, each with its check.

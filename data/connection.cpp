@@ -1,5 +1,7 @@
 #include "data/connection.h"
 
+#include "platform/core/storage_sync.h"
+
 namespace data {
 
 namespace {
@@ -16,6 +18,14 @@ Connection open_connection(const std::filesystem::path& path, int flags) {
     if (rc != SQLITE_OK) return nullptr;
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Every commit is a durable write: in the browser the storage is synced once it is done.
+    sqlite3_commit_hook(
+        db.get(),
+        [](void*) {
+            platform::sync_storage();
+            return 0;
+        },
+        nullptr);
     return db;
 }
 

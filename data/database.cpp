@@ -135,6 +135,10 @@ void Database::note_write_failure(int rc) {
             health_from_error(rc) == Health::Busy ? in_use_write_fault() : cannot_store_fault();
 }
 
+void Database::note_storage_failure() {
+    note_write_failure(SQLITE_FULL);
+}
+
 std::optional<OpenFault> Database::take_write_fault() {
     if (write_fault_shown_ || !write_fault_) return std::nullopt;
     write_fault_shown_ = true;

@@ -91,6 +91,9 @@ class Database {
     // The alert for the first write that failed in this session, once; nothing afterwards, and
     // nothing while every write held.
     std::optional<OpenFault> take_write_fault();
+    // A write the storage under the file refused after SQLite had it (a sync of the browser's
+    // storage that failed): a failed write, as one SQLite saw fail.
+    void note_storage_failure();
 
     // Stores one finished self-assessment in one transaction: its result in archivio (the local
     // date "DD MM YYYY" and the zone text) and its moment in test (seconds since the epoch, written

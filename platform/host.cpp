@@ -270,17 +270,31 @@ bool Host::advance(int64_t ms) {
     return true;
 }
 
+int64_t Host::interactive_wait_ms() const {
+    int64_t timeout = -1;
+    // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once an hour
+    // and looking again costs nothing.
+    if (auto next = runtime_->loop.next_deadline())
+        timeout = std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs);
+    if (auto real = runtime_->loop.real_wait_ms())
+        timeout = timeout < 0 ? std::min(*real, kLongestWaitMs) : std::min(timeout, *real);
+    return timeout;
+}
+
 void Host::run_interactive() {
     quit_ = false;
+    // In a browser the loop is the page's: the backend runs one turn at a time from it.
+    const bool taken_over = backend_->run_loop([this]() -> std::optional<int64_t> {
+        if (quit_ || !runtime_) return std::nullopt;
+        wait_once(0);
+        if (quit_ || !runtime_) return std::nullopt;
+        settle();
+        if (quit_ || !runtime_) return std::nullopt;
+        return interactive_wait_ms();
+    });
+    if (taken_over) return;
     while (!quit_ && runtime_) {
-        int64_t timeout = -1;
-        // A reminder can be weeks away, beyond what an int of milliseconds holds; waking once
-        // an hour and looking again costs nothing.
-        if (auto next = runtime_->loop.next_deadline())
-            timeout = std::clamp<int64_t>(*next - clock_->now_ms(), 0, kLongestWaitMs);
-        if (auto real = runtime_->loop.real_wait_ms())
-            timeout = timeout < 0 ? std::min(*real, kLongestWaitMs) : std::min(timeout, *real);
-        wait_once(static_cast<int>(timeout));
+        wait_once(static_cast<int>(interactive_wait_ms()));
         settle();
     }
 }

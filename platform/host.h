@@ -82,7 +82,8 @@ class Host {
     void set_key_handler(KeyHandler handler) { key_handler_ = std::move(handler); }
     bool running() const { return static_cast<bool>(app_); }
 
-    // For a person: wait for input or the next deadline, until the app is closed.
+    // For a person: wait for input or the next deadline, until the app is closed. In a browser
+    // the page's loop runs it a turn at a time, and this returns at once.
     void run_interactive();
     // For a script: run what is due now and draw a frame when something changed.
     void settle();
@@ -129,6 +130,8 @@ class Host {
   private:
     // One sleep in the backend until input, a deadline or a ready descriptor, and what it brought.
     void wait_once(int timeout_ms);
+    // How long an interactive run may sleep now (ms; negative: until input).
+    int64_t interactive_wait_ms() const;
     void handle(const InputEvent& ev);
     SDL_Rect to_pixels(const Rect& r) const;
     void report_broken_picture(const std::string& file, const std::string& why);

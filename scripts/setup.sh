@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the app and the tests need (only those missing).
+# Installs the Debian packages the build, the app and the tests need (only those missing); the web
+# build's toolchain and libraries are scripts/web-deps.sh's.
 set -euo pipefail
 
 packages=(
@@ -7,7 +8,7 @@ packages=(
     libsdl2-dev libfreetype-dev libbrotli-dev zlib1g-dev libsdl2-mixer-dev libpng-dev
     libjpeg62-turbo-dev
     libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libgtest-dev libgmock-dev libsndfile1-dev tzdata
-    python3 python3-pil lame fonts-dejavu-core fonts-noto-color-emoji clang-format clang-tidy
+    python3 python3-pil lame fonts-dejavu-core fonts-noto-color-emoji clang-format clang-tidy nodejs
     xvfb xauth libx11-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
 )

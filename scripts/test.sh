@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, its float and conversion checks and libFuzzer's
 # coverage (into build-clang/), builds the project's default configuration in Release with GCC, tests
 # included (into build/, which the run command uses too), and runs every test through CTest on both:
-# the clang build (the fuzz harnesses included), then the optimised GCC build.
+# the clang build (the fuzz harnesses included), then the optimised GCC build. The web build
+# (scripts/web.sh: its libraries from the cache outside the clone, then build-web/) comes first, and
+# the GCC build runs the scenario scripts against it too, under Node (CTest label web.scenario).
 # Extra arguments go to both CTest runs: scripts/test.sh -R scenario.therapy
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +32,9 @@ python3 tools/tidy/run_tidy.py build-clang --jobs "$jobs"
 # GCC's warnings at -O3 on everything, tests included: the configuration a newcomer's plain
 # `cmake -DCMAKE_BUILD_TYPE=Release` makes, and the one scripts/run.sh builds its app from, so a
 # run after the tests builds nothing anew.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=ON > /dev/null
+RESPIRELLO_JOBS="$jobs" scripts/web.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPIRELLO_TESTS=ON \
+    -DRESPIRELLO_WEB_APP="$PWD/build-web/respirello.js" > /dev/null
 cmake --build build --parallel "$jobs"
 # The benchmarks are left out of the default build; building them here keeps them building.
 cmake --build build --parallel "$jobs" --target benches

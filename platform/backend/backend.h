@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <poll.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +54,17 @@ class Backend {
     virtual void set_text_input(const std::optional<SDL_Rect>& area) = 0;
     // What the last set_text_input asked for.
     virtual std::optional<SDL_Rect> text_input() const = 0;
+
+    // One turn of an interactive run: takes what came without waiting, runs what is due, draws,
+    // and says how long the loop may then sleep (ms; negative: until input) or that the run is
+    // over (nothing).
+    using Turn = std::function<std::optional<int64_t>()>;
+    // A backend whose loop is not ours (the browser's) runs the turns from it, and returns true
+    // once it has taken them over; the others return false and the host runs its own loop.
+    virtual bool run_loop(const Turn& turn) {
+        (void)turn;
+        return false;
+    }
 };
 
 // Fails, saying why, when there is no display to open a window on.

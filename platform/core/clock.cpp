@@ -7,6 +7,10 @@
 #include <ctime>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -168,6 +172,18 @@ bool set_time_zone(const std::string& zone) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
     setenv("TZ", zone.c_str(), 1);
+#ifdef __EMSCRIPTEN__
+    // The web build's local time is JavaScript's, whose zone is the process's under Node (which
+    // reads TZ again when it is set) and the browser's own in a page, where no zone can be set.
+    const int set = EM_ASM_INT(
+        {
+            if (typeof process != 'object' || !process.env) return 0;
+            process.env.TZ = UTF8ToString($0);
+            return 1;
+        },
+        zone.c_str());
+    if (!set) return false;
+#endif
     tzset();
     return true;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/storage_sync.h"
+
 namespace platform {
 
 namespace {
@@ -62,6 +64,7 @@ Status TempFile::commit_as(const std::filesystem::path& target) {
     // The new name is in place; a failed flush of the folder only weakens what survives a power
     // cut.
     sync_directory(target.parent_path().empty() ? "." : target.parent_path());
+    sync_storage();
     return {};
 }
 

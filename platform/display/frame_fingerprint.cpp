@@ -1,6 +1,6 @@
 #include "platform/display/frame_fingerprint.h"
 
-#include <bit>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -81,7 +81,12 @@ class FingerprintPainter final : public Painter {
         hash_ = z ^ (z >> 31);
     }
     void add(Call c) { add(static_cast<uint64_t>(c)); }
-    void add(float f) { add(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+    void add(float f) {
+        // The float's bits (std::bit_cast, which the web build's C++ library lacks).
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        add(static_cast<uint64_t>(bits));
+    }
     void add(const Rect& r) {
         add(r.x);
         add(r.y);

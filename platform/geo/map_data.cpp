@@ -1,10 +1,11 @@
 #include "platform/geo/map_data.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/core/folders.h"
 #include "platform/core/utf8.h"
@@ -30,10 +31,36 @@ int32_t i32(std::string_view bytes, size_t at) {
     return v;
 }
 
+// A decimal number as std::from_chars reads one: an optional minus, digits with an optional point
+// (at least one digit), an optional exponent; nothing else, no space. Its grammar is checked here
+// and the digits converted by strtod (the web build's C++ library has no from_chars for floats),
+// which in the C locale the app runs in reads such a text exactly as from_chars does.
 std::optional<double> number(std::string_view text) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const std::string whole(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(whole.c_str(), &end);
+    // Out of range either way, too large or too small, as from_chars has it.
+    if (end != whole.c_str() + whole.size() || errno == ERANGE || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

@@ -3,6 +3,7 @@
 #include "platform/net/http_client.h"
 
 #include "platform/net/curl_library.h"
+#include "platform/net/http_outcome.h"
 
 #include <string_view>
 #include <utility>
@@ -61,45 +62,6 @@ struct HttpClient::Callbacks {
         return n;
     }
 };
-
-namespace {
-
-// Why a transfer libcurl finished without an error is still no whole reply, or nothing when it
-// is one: its head cut short (even after a status line), no final status, or a body shorter than
-// its Content-Length (libcurl names none for a reply that has no body, a 204 or a 304).
-std::optional<std::string> cut_short(bool head_ended, long status, curl_off_t declared,
-                                     size_t received) {
-    if (!head_ended || status < 200) return "the reply ended inside its head";
-    if (declared >= 0 && static_cast<curl_off_t>(received) < declared)
-        return "the reply ended " + std::to_string(received) + " of " + std::to_string(declared) +
-               " bytes into its body";
-    return std::nullopt;
-}
-
-}  // namespace
-
-HttpRequest::HttpRequest(HttpRequest&& other) noexcept
-    : client_(std::move(other.client_)), id_(std::exchange(other.id_, 0)) {}
-
-HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        client_ = std::move(other.client_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-void HttpRequest::cancel() {
-    if (auto c = client_.lock()) (*c)->cancel(id_);
-    client_.reset();
-    id_ = 0;
-}
-
-bool HttpRequest::pending() const {
-    auto c = client_.lock();
-    return c && (*c)->pending(id_);
-}
 
 HttpClient::HttpClient(EventLoop& loop, HttpLimits limits)
     : loop_(loop), limits_(limits), self_(std::make_shared<HttpClient*>(this)) {}
@@ -248,7 +210,7 @@ void HttpClient::arm_idle(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->idle.reset();
-        finish(id, Error("nothing arrived for " + std::to_string(limits_.idle_timeout_ms) + " ms"));
+        finish(id, Error(nothing_arrived(limits_.idle_timeout_ms)));
     });
 }
 
@@ -259,8 +221,7 @@ void HttpClient::arm_deadline(Transfer& t) {
         auto it = transfers_.find(id);
         if (it == transfers_.end()) return;
         it->second->deadline.reset();
-        finish(id,
-               Error("no whole reply within " + std::to_string(limits_.total_timeout_ms) + " ms"));
+        finish(id, Error(no_whole_reply(limits_.total_timeout_ms)));
     });
 }
 
@@ -287,13 +248,13 @@ void HttpClient::finish_done() {
                 curl_off_t declared = -1;
                 curl_->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
                 curl_->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-                if (auto why = cut_short(t->head_ended, status, declared, t->body.size()))
+                if (auto why = cut_short(t->head_ended, status, static_cast<int64_t>(declared),
+                                         t->body.size()))
                     return Error(*why);
                 return HttpReply{status, std::move(t->body)};
             }
             if (t->too_large || code == CURLE_FILESIZE_EXCEEDED)
-                return Error("reply body over " + std::to_string(limits_.max_body_bytes) +
-                             " bytes");
+                return Error(body_over(limits_.max_body_bytes));
             return Error(curl_->easy_strerror(code));
         };
         done.emplace_back(t->id, response());

@@ -1,7 +1,8 @@
 // Asynchronous HTTP GET on the event loop, through libcurl's multi interface: libcurl's sockets
 // and time-outs become the loop's watched descriptors and real-time deadlines, so a request wakes
 // the loop only when something arrives or falls due, and its completion runs on the event thread.
-// No thread of our own; libcurl resolves names in its own resolver, which it wakes us from.
+// No thread of our own; libcurl resolves names in its own resolver, which it wakes us from. The
+// web build has the same class on the browser's fetch (web_http_client.cpp).
 #pragma once
 
 #include <cstdint>
@@ -91,6 +92,8 @@ class HttpClient {
     void set_timer(long timeout_ms);
     void drive(int fd, int flags);
     void finish_done();
+    // The web build's (web_http_client.cpp): takes in the events fetch queued on the channel.
+    void take_events(int channel);
     void finish(uint64_t id, const HttpResponse& response);
     void arm_idle(Transfer& t);
     void arm_deadline(Transfer& t);

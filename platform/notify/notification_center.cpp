@@ -22,6 +22,12 @@ NotificationCenter::NotificationCenter(Console& console, std::filesystem::path f
     std::sort(state_.pending.begin(), state_.pending.end(), earlier);
     damaged_file_ = loaded.damaged;
     if (loaded.fault) fault(*loaded.fault);
+    storage_failure_ = on_storage_failure([this](const std::string& why) {
+        if (damaged_file_) return;
+        // What was saved is not kept: saved again with the next change.
+        unsaved_ = true;
+        fault(why);
+    });
 }
 
 void NotificationCenter::fault(const std::string& why) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/storage_sync.h"
 #include "platform/notify/notification_store.h"
 
 namespace platform {
@@ -79,6 +80,8 @@ class NotificationCenter {
     bool in_memory_ = false;
     bool unsaved_ = false;
     bool damaged_file_ = false;
+    // A sync of the browser's storage that failed lost the last save too.
+    StorageFailureListener storage_failure_;
     bool presentation_allowed_ =
         true;  // never overwritten: what it holds may still be read by hand
 };

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "data/database.h"
+#include "data/faults.h"
 #include "database_fixture.h"
+#include "platform/core/storage_sync.h"
 #include "test_files.h"
 
 namespace data_test {
@@ -59,6 +61,32 @@ TEST_F(TherapyRows, AWriteOnAClosedDatabaseFailsAndSaysSoOnce) {
     EXPECT_FALSE(opened.db->delete_therapy(1));
     EXPECT_TRUE(opened.db->take_write_fault().has_value());
     EXPECT_FALSE(opened.db->take_write_fault().has_value());
+}
+
+TEST_F(TherapyRows, EveryCommitAsksForTheStorageToBeSynced) {
+    // A statement on its own commits as a transaction does: both are durable writes.
+    auto before = platform::storage_syncs_requested();
+    ASSERT_TRUE(opened.db->insert_therapy("Mattina", "07", 5));
+    EXPECT_GT(platform::storage_syncs_requested(), before);
+    before = platform::storage_syncs_requested();
+    ASSERT_TRUE(opened.db->store_test_result("01 03 2026", "ZONA VERDE", 1772435442));
+    EXPECT_GT(platform::storage_syncs_requested(), before);
+    before = platform::storage_syncs_requested();
+    const auto rows = opened.db->read_therapies();
+    EXPECT_EQ(rows.size(), 1u);
+    // A write the database refused asks for none.
+    opened.db->close();
+    EXPECT_FALSE(opened.db->insert_therapy("Sera", "20", 0));
+    EXPECT_EQ(platform::storage_syncs_requested(), before);
+}
+
+TEST_F(TherapyRows, AStorageFailureAfterTheCommitIsAFailedWriteSaidOnce) {
+    ASSERT_TRUE(opened.db->insert_therapy("Mattina", "07", 5));
+    EXPECT_FALSE(opened.db->take_write_fault());
+    opened.db->note_storage_failure();
+    EXPECT_EQ(opened.db->take_write_fault(), data::cannot_store_fault());
+    opened.db->note_storage_failure();
+    EXPECT_FALSE(opened.db->take_write_fault());
 }
 
 TEST_F(TherapyRows, TheArchiveComesOldestFirstWithNullAsEmpty) {

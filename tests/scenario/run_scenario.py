@@ -52,7 +52,11 @@ Lines beginning "#!" in the script say how to prepare and check the run:
   #! stderr TEXT                         the app's error output holds TEXT (with "#! exit 1", the
                                         failure a script must report)
 
-The time zone is the --tz of "args" (default Europe/Rome, passed to the app as --tz). Any report of
+The time zone is the --tz of "args" (default Europe/Rome, passed to the app as --tz; to the web
+build, --web, as the TZ of its Node process, since a browser's local time is the browser's zone).
+With --web NODE the app is the web build's build-web/respirello.js run by that Node (NODERAWFS: the
+same folders and files), and --service names the desktop's pollen service for "#! pollen-service".
+Any report of
 a sanitizer in the app's output fails the scenario whatever the exit status, so a script expected
 to fail cannot hide undefined behaviour or a leak. Every run checks too that the app's output never
 holds the shipped pollen service key.
@@ -276,13 +280,26 @@ def shipped_key(build):
         return ""
 
 
+# The web build's Node (--web), or None for the desktop's app.
+WEB_NODE = None
+
+
 def launch(app, script, data, resources, work, extra, expected_exit, expected_stderr=(),
            lacks=()):
     cmd = [app, "--headless", "--resources", resources, "--data-dir", data,
            "--script", script] + extra
-    if "--tz" not in extra:
+    env = None
+    if WEB_NODE:
+        # The zone is the process's, as a browser's is the browser's.
+        zone = time_zone(extra)
+        if "--tz" in cmd:
+            at = cmd.index("--tz")
+            del cmd[at:at + 2]
+        cmd = [WEB_NODE] + cmd
+        env = dict(os.environ, TZ=zone)
+    elif "--tz" not in extra:
         cmd += ["--tz", DEFAULT_TZ]
-    run = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+    run = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120, env=env)
     out = run.stdout.decode("utf-8", "replace")
     err = run.stderr.decode("utf-8", "replace")
     name = os.path.basename(script)
@@ -359,7 +376,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--app", required=True)
     ap.add_argument("--script", required=True)
+    ap.add_argument("--web", metavar="NODE", help="the app is the web build's, run by this Node")
+    ap.add_argument("--service", help="the pollen service (default: beside the app)")
     args = ap.parse_args()
+    global WEB_NODE, SERVICE
+    WEB_NODE = args.web
+    SERVICE = os.path.abspath(args.service) if args.service else None
     script = os.path.abspath(args.script)
     app = os.path.abspath(args.app)
     steps = directives(script)
@@ -411,9 +433,13 @@ class FixtureServer:
         self.reader.join(timeout=5)
 
 
+# The pollen service's binary when it is not beside the app (--service).
+SERVICE = None
+
+
 def start_service(build, today):
     """The real stand-in service on a free port; returns the process and its address."""
-    cmd = [os.path.join(build, "respirello-pollini"), "--port", "0"]
+    cmd = [SERVICE or os.path.join(build, "respirello-pollini"), "--port", "0"]
     if today:
         cmd += ["--today", today]
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

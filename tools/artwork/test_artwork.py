@@ -11,6 +11,7 @@ Runs generate.py into a temporary directory, then checks that:
 Usage: /usr/bin/python3 tools/artwork/test_artwork.py
 """
 
+import array
 import ctypes
 import ctypes.util
 import os
@@ -19,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 from pathlib import Path
 
 from PIL import Image
@@ -411,6 +413,39 @@ class GeneratedAssets(unittest.TestCase):
             self.assertLess(peak, 32767, "the chime clips")
         finally:
             sf.sf_close(handle)
+
+
+class WebSounds(unittest.TestCase):
+    """The web build plays alarm.wav where the app names alarm.caf: the same chime, sample for
+    sample, in a file a browser decodes; without --web-sounds no WAV is written."""
+
+    def test_alarm_wav_holds_the_caf_samples(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = Path(tmp)
+            result = run_generator(out, "--only", "alarm.caf", "--web-sounds")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            caf = (out / "alarm.caf").read_bytes()
+            data = caf.index(b"data") + 4 + 8 + 4  # the chunk's name, size and edit count
+            be = array.array("h", caf[data:])
+            if sys.byteorder == "little":
+                be.byteswap()
+            with wave.open(str(out / "alarm.wav"), "rb") as w:
+                self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate()),
+                                 (1, 2, 44100))
+                pcm = array.array("h", w.readframes(w.getnframes()))
+            if sys.byteorder == "big":
+                pcm.byteswap()
+            self.assertEqual(len(pcm), len(be))
+            self.assertEqual(pcm, be)
+            self.assertGreater(max(abs(v) for v in pcm), 8000)
+
+    def test_no_wav_without_the_option(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = Path(tmp)
+            result = run_generator(out, "--only", "alarm.caf")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue((out / "alarm.caf").is_file())
+            self.assertFalse((out / "alarm.wav").exists())
 
 
 class TextsThatGrowTooLong(unittest.TestCase):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "notify_fixture.h"
+#include "platform/core/storage_sync.h"
 #include "platform/notify/notification_center.h"
 
 namespace notify_test {
@@ -43,6 +44,40 @@ TEST_F(Center, PendingNotificationsAndTheBadgeOutliveTheCentre) {
     auto next = again.schedule(kNow, payload("c"));
     EXPECT_EQ(*next, 4u);
     EXPECT_EQ(memory_lines(), 0);
+}
+
+TEST_F(Center, ASyncOfTheStorageThatFailedLosesTheSaveWhichTheNextChangeMakesAgain) {
+    auto c = make();
+    ASSERT_TRUE(c.schedule(kNow + 100, payload("a")).has_value());
+    // The browser's storage refused the sync after the save: the centre says so once and goes on
+    // in memory.
+    platform::report_storage_failure("quota reached");
+    EXPECT_TRUE(c.kept_in_memory());
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0],
+              "(simulator: notifications are kept in memory for this run only: quota reached)");
+    platform::report_storage_failure("quota reached");
+    EXPECT_EQ(memory_lines(), 1);
+    // The next change saves everything again, and says that it is stored again.
+    ASSERT_TRUE(c.schedule(kNow + 200, payload("b")).has_value());
+    EXPECT_FALSE(c.kept_in_memory());
+    ASSERT_EQ(console.lines().size(), 2u);
+    EXPECT_EQ(console.lines()[1],
+              "(simulator: notifications are stored again in notifications.json)");
+    auto again = make();
+    EXPECT_EQ(alerts(again.pending()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(Center, AFailedSyncLeavesADamagedFileAsItFoundIt) {
+    const std::string damaged = "{\"format\": 1, \"pend";
+    data_test::write_bytes(file(), damaged);
+    auto c = make();
+    const auto lines = console.lines().size();
+    platform::report_storage_failure("quota reached");
+    ASSERT_TRUE(c.schedule(kNow + 100, payload("a")).has_value());
+    c.flush();
+    EXPECT_EQ(console.lines().size(), lines);
+    EXPECT_EQ(data_test::read_bytes(file()), damaged);
 }
 
 TEST_F(Center, NotificationsDueAtOnceComeInTheOrderTheyWereArmed) {

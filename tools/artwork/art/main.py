@@ -35,6 +35,8 @@ def main(argv=None) -> int:
                         help="directory holding art.toml and content/ (default: beside this file)")
     parser.add_argument("--lame", default="lame", help="the lame MP3 encoder")
     parser.add_argument("--only", nargs="*", help="draw only these pictures (by base name)")
+    parser.add_argument("--web-sounds", action="store_true",
+                        help="also write each CAF sound as a WAV beside it, for the web build")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     args = parser.parse_args(argv)
 
@@ -57,7 +59,8 @@ def main(argv=None) -> int:
             with concurrent.futures.ProcessPoolExecutor(
                     args.jobs, mp_context=ctx, initializer=_init_worker,
                     initargs=(args.sources, args.fonts)) as pool:
-                futures = [pool.submit(make_sound, n, args.out, args.lame) for n in sounds]
+                futures = [pool.submit(make_sound, n, args.out, args.lame, args.web_sounds)
+                           for n in sounds]
                 futures += [pool.submit(_render_task, p.name, s, args.out) for p, s in tasks]
                 for fut in futures:
                     written += fut.result()
@@ -65,7 +68,7 @@ def main(argv=None) -> int:
             for p, s in tasks:
                 written += render(p, s, args.out)
             for n in sounds:
-                written += make_sound(n, args.out, args.lame)
+                written += make_sound(n, args.out, args.lame, args.web_sounds)
     except ArtError as e:
         print(f"generate.py: error: {e}", file=sys.stderr)
         return 1

@@ -118,13 +118,21 @@ def write_caf(path: Path, samples: array.array):
         f.write(b"data" + struct.pack(">q", 4 + len(audio)) + struct.pack(">I", 0) + audio)
 
 
-def make_sound(name: str, out: Path, lame: str) -> list:
+def make_sound(name: str, out: Path, lame: str, web: bool = False) -> list:
+    """Writes one sound; with web, a CAF sound also as a WAV of the same samples beside it
+    (alarm.wav), which browsers decode and the web build plays in the CAF's place."""
     rng = random.Random(name)       # the same bytes on every build
     if name == "alarm.caf":
         target = out / name
-        write_caf(target.with_name(name + ".tmp"), sound_chime(rng))
+        samples = sound_chime(rng)
+        write_caf(target.with_name(name + ".tmp"), samples)
         os.replace(target.with_name(name + ".tmp"), target)
-        return [name]
+        if not web:
+            return [name]
+        wav = target.with_suffix(".wav")
+        write_wav(wav.with_name(wav.name + ".tmp"), samples)
+        os.replace(wav.with_name(wav.name + ".tmp"), wav)
+        return [name, wav.name]
     samples = {"snd_button.mp3": sound_click, "snd_release.mp3": sound_pop,
                "snd_slidertick.mp3": sound_tick}[name](rng)
     with tempfile.TemporaryDirectory() as tmp:
