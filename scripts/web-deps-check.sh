@@ -40,7 +40,8 @@ fi
 prefixes="$(scripts/web-deps.sh)"
 out=build-web-smoke
 mkdir -p "$out"
-emcmake cmake -S tools/web/smoke -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Afresh: the libraries' folders found last time may not be today's.
+emcmake cmake --fresh -S tools/web/smoke -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$prefixes" "-DCMAKE_FIND_ROOT_PATH=$prefixes" > "$out/configure.log" 2>&1 ||
     { cat "$out/configure.log" >&2 && exit 1; }
 cmake --build "$out" --parallel "$jobs"

@@ -2,11 +2,13 @@
 # Builds the C libraries of the web build as static WebAssembly archives with Debian's Emscripten,
 # from Debian's own source packages (their patches applied): zlib, libpng, libjpeg-turbo, FreeType,
 # SQLite, SDL2 and SDL2_mixer. Each is installed (headers, .a, pkg-config and CMake files) into
-# its own folder of the cache outside the clone, named by the library and its Debian version:
-#   ~/.cache/respirello/web-deps/<source package>-<Debian version, no epoch>/
-# A folder holds a .stamp with everything its build depended on (the version, Emscripten's
-# version, the flags, the recipe, the stamps of the libraries it was built against); a run whose
-# folders all carry the stamp they would get now builds nothing, it only checks.
+# its own folder of the cache outside the clone, named by the library, its Debian version and a
+# digest of its build's inputs:
+#   ~/.cache/respirello/web-deps/<source package>-<Debian version, no epoch>-<digest>/
+# The inputs are written in the folder's .stamp, last, once the folder is whole: the version,
+# Emscripten's, the flags, the recipe, the folders of the libraries it was built against. A folder
+# never changes once stamped, so clones whose scripts differ share the cache without rebuilding
+# each other's libraries, and a run whose folders all exist builds nothing, it only checks.
 #
 # Standard output gets one line: the folders, ';' between them, for CMAKE_PREFIX_PATH and
 # CMAKE_FIND_ROOT_PATH (Emscripten's toolchain searches only below its find roots). Everything
@@ -41,19 +43,7 @@ declare -A depends=([libpng1.6]="zlib" [freetype]="zlib libpng1.6" [libsdl2-mixe
 # ---- What the build needs from Debian --------------------------------------------------------
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-packages=(emscripten dpkg-dev tcl make gcc libc6-dev cmake ninja-build xz-utils util-linux)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "web-deps: installing ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+update=no
 # Source entries made from the machine's own Debian list, in a file of their own.
 deb_list=/etc/apt/sources.list.d/debian.sources
 src_list=/etc/apt/sources.list.d/respirello-deb-src.sources
@@ -63,15 +53,28 @@ if ! apt-cache showsrc --only-source libsdl2 2>/dev/null | grep -q '^Version:'; 
         exit 1
     fi
     sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$deb_list" | $sudo tee "$src_list" > /dev/null
-    echo "web-deps: source entries in $src_list, updating apt's lists"
-    $sudo apt-get update -qq
+    echo "web-deps: source entries in $src_list"
+    update=yes
+fi
+packages=(emscripten dpkg-dev tcl make gcc libc6-dev cmake ninja-build xz-utils util-linux)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then update=yes; fi
+if [ "$update" = yes ]; then $sudo apt-get update -qq; fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "web-deps: installing ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 mkdir -p "$cache"
 exec 4> "$cache/.lock"
 flock 4 # one run at a time builds into the cache
 
-emcc_version="$(emcc -dumpversion)"
+emscripten_version="$(dpkg-query -W -f='${Version}' emscripten)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/respirello-web-deps.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -183,13 +186,11 @@ versions_of() { # the versions of a source package apt offers, newest first
 }
 
 declare -A folder=() # library -> its folder in the cache, once settled
-stamp_for() {         # library, version: what its folder's .stamp must say
+stamp_for() {         # library, version: what its folder's .stamp says
     local lib="$1" d
-    printf 'library %s %s\nemscripten %s\n' "$lib" "$2" "$emcc_version"
+    printf 'library %s %s\nemscripten %s\n' "$lib" "$2" "$emscripten_version"
     printf 'flags %s | %s | %s | %s\n' "$opt_flags" "$sqlite_opt_flags" "$sqlite_defines" "${cmake_common[*]}"
-    for d in ${depends[$lib]:-}; do
-        printf 'against %s %s\n' "${folder[$d]##*/}" "$(sha256sum < "${folder[$d]}/.stamp" | cut -c1-16)"
-    done
+    for d in ${depends[$lib]:-}; do printf 'against %s\n' "${folder[$d]##*/}"; done
     declare -f cmake_configure cmake_build "build_$lib"
 }
 
@@ -206,8 +207,8 @@ fetch() { # library, version, folder: downloads and unpacks the source into fold
 }
 
 # Settles one library: sets folder[LIB]. How far it may go:
-#   newest  only the newest version apt offers, already built
-#   cached  the newest version already built
+#   newest  only the newest version apt offers, already built as this script builds it
+#   cached  the newest version already built so
 #   build   the newest version that is built or can be downloaded, building it if need be
 settle() { # library, how far
     local lib="$1" mode="$2" v dest deps="" d stamp started log status scratch src levels
@@ -218,8 +219,8 @@ settle() { # library, how far
         exit 1
     fi
     for v in "${versions[@]}"; do
-        dest="$cache/$lib-${v#*:}"
         stamp="$(stamp_for "$lib" "$v")"
+        dest="$cache/$lib-${v#*:}-$(printf '%s\n' "$stamp" | sha256sum | cut -c1-10)"
         if [ -f "$dest/.stamp" ] && [ "$(cat "$dest/.stamp")" = "$stamp" ]; then
             folder[$lib]="$dest"
             return 0
@@ -238,7 +239,7 @@ settle() { # library, how far
         echo "web-deps: building $lib $v"
         started=$SECONDS
         src="$scratch/tree"
-        log="$cache/$lib-${v#*:}.log"
+        log="$dest.log"
         rm -rf "$dest"
         # The recipe runs in a subshell of its own outside any condition, so its first failure ends it.
         set +e
