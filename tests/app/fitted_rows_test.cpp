@@ -2,16 +2,10 @@
 // ends in an ellipsis before the delete button, and the archive's example row before its zone
 // icon, each text kept whole for the driver.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "app/respirello.h"
-#include "platform/automation/driver.h"
-#include "platform/automation/script.h"
-#include "platform/backend/backend.h"
-#include "platform/host.h"
+#include "tests/app/launched_app.h"
 #include "tests/platform/display/line_painter.h"
 
 namespace {
@@ -24,25 +18,8 @@ const std::string kExample = "Risultato: ZONA VERDE (\xC3\xA8 un esempio!)";
 class FittedRows : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        HostOptions o;
-        o.device = *find_device(GetParam());
-        std::filesystem::create_directories(dir_);
-        o.folders = make_folders(RESPIRELLO_RESOURCES, dir_);
-        o.virtual_clock = true;
-        o.start_ms = 1'800'000'000'000;
-        o.echo_console = false;
-        auto backend = make_headless_backend(o.device);
-        ASSERT_TRUE(backend) << backend.error();
-        host_ = std::make_unique<Host>(std::move(o), std::move(*backend), [](Runtime& rt) {
-            return std::make_unique<app::Respirello>(rt);
-        });
-        host_->launch();
-        driver_ = std::make_unique<Driver>(*host_);
-    }
-    void TearDown() override {
-        driver_.reset();
-        host_.reset();
-        std::filesystem::remove_all(dir_);
+        app_ = std::make_unique<test_support::LaunchedApp>("fitted-rows", GetParam());
+        ASSERT_TRUE(app_->error().empty()) << app_->error();
     }
     // The rows stored past the privacy gate, then the steps to the screen; the tree stays as the
     // run left it.
@@ -54,27 +31,22 @@ class FittedRows : public ::testing::TestWithParam<const char*> {
             "', '21', 0), ('Sera', '20', 0)\"\n"
             "sql \"INSERT INTO archivio (data, zona) VALUES ('01 03 2026', '" +
             kExample + "')\"\n" + steps;
-        const auto lines = parse_script(script);
-        ASSERT_TRUE(lines) << lines.error();
-        for (const auto& line : *lines) {
-            const auto ran = driver_->run_line(line);
-            ASSERT_TRUE(ran) << line.number << ": " << ran.error();
-        }
+        ASSERT_TRUE(app_->run(script));
     }
     std::shared_ptr<Text> text(const std::string& selector) {
-        auto m = driver_->find_one(selector);
+        auto m = app_->driver().find_one(selector);
         EXPECT_TRUE(m) << m.error();
         return m ? std::dynamic_pointer_cast<Text>(m->node) : nullptr;
     }
     Rect bounds(const std::string& selector) {
-        auto m = driver_->find_one(selector);
+        auto m = app_->driver().find_one(selector);
         EXPECT_TRUE(m) << m.error();
         return m ? m->node->world_bounds() : Rect{};
     }
     // Where the whole frame draws the line that starts so, as the painter is asked.
     std::optional<std::pair<std::string, Rect>> drawn(const std::string& start) {
         LinePainter painter;
-        const Group& root = host_->runtime().stage.root();
+        const Group& root = app_->host().runtime().stage.root();
         root.draw(painter, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, 1));
         for (size_t i = 0; i < painter.lines.size(); ++i)
             if (painter.lines[i].rfind(start, 0) == 0)
@@ -86,10 +58,7 @@ class FittedRows : public ::testing::TestWithParam<const char*> {
                line.compare(line.size() - kEllipsis.size(), kEllipsis.size(), kEllipsis) == 0;
     }
 
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("respirello-fitted-rows-" + std::to_string(getpid()));
-    std::unique_ptr<Host> host_;
-    std::unique_ptr<Driver> driver_;
+    std::unique_ptr<test_support::LaunchedApp> app_;
     using LinePainter = input_tests::LinePainter;
 };
 
