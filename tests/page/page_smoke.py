@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The page in headless Chromium, as a phone and as a desktop: the device it takes, the canvas's
+"""The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
 place and pixels, the packs it fetches (only its variants', never the emoji face at the start), a
 touch or a click reaching the app at the right place (the notification prompt's "Consenti" button,
 which until then holds the privacy notice still), a rotation laying the canvas out again, and the
@@ -26,6 +26,8 @@ import websocket
 SITE = None
 IPHONE = ('Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 '
           '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1')
+ANDROID = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
+           'Chrome/120.0 Mobile Safari/537.36')
 # "Consenti" of the notification prompt, in the iPhone 5's device pixels (640 x 1136).
 CONSENTI = (455, 693)
 GATE_DRAG = ((160, 450), (160, 150))  # CSS pixels of an iPhone 5, over the notice
@@ -222,6 +224,15 @@ class PageSmoke(unittest.TestCase):
         self.assert_notice_held_then_freed(
             page, page.tap, lambda: page.drag(*GATE_DRAG),
             at_device_pixel(canvas, (640, 1136), CONSENTI))
+
+    def test_a_3x_android_phone_fetches_its_best_variant_and_only_what_it_lacks_of_the_next(self):
+        page = self.open(width=412, height=915, scale=2.625, mobile=True, user_agent=ANDROID,
+                         touch=True)
+        self.assertEqual(page.canvas(), {'left': 0, 'top': 0, 'width': 412, 'height': 915,
+                                         'pixels': [1082, 2402]})
+        self.assertEqual([f for f in page.fetched() if f.endswith('.pack')],
+                         ['pictures@2.under@4x.pack', 'pictures@4x.pack'])
+        self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
 
     def test_turned_sideways_the_canvas_follows_and_the_device_keeps_its_shape(self):
         page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
