@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
-place and pixels, the packs it fetches (only its variants', never the emoji face at the start), a
-touch or a click reaching the app at the right place (the notification prompt's "Consenti" button,
-which until then holds the privacy notice still), a rotation laying the canvas out again, and the
-URL options' problems said on the console.
+place and pixels, the packs it fetches (only its variants', the emoji face only once a text needs
+it, then drawn in colour), a touch or a click reaching the app at the right place (the
+notification prompt's "Consenti" button, which until then holds the privacy notice still), a
+rotation laying the canvas out again, and the URL options' problems said on the console.
 
 usage: page_smoke.py SITE_FOLDER (build-web/site)
 """
@@ -30,6 +30,7 @@ ANDROID = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, 
            'Chrome/120.0 Mobile Safari/537.36')
 # "Consenti" of the notification prompt, in the iPhone 5's device pixels (640 x 1136).
 CONSENTI = (455, 693)
+LABEL_FIELD = (40, 230, 600, 290)  # the therapy label's field, in an iPhone 5's device pixels
 GATE_DRAG = ((160, 450), (160, 150))  # CSS pixels of an iPhone 5, over the notice
 
 
@@ -172,6 +173,14 @@ class Page:
                   clickCount=1)
         self.settle()
 
+    def red_pixels(self, box):
+        """How many pixels of the screenshot's box (left, top, right, bottom) are a strong red."""
+        from PIL import Image  # Debian's python3-pil
+        import io
+        shot = base64.b64decode(self.call('Page.captureScreenshot', format='png')['data'])
+        pixels = Image.open(io.BytesIO(shot)).convert('RGB').crop(box).getdata()
+        return sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90)
+
     def scroll_lines(self):
         return [line for line in self.console() if line in ('Began', 'Moved', 'Ended')]
 
@@ -233,6 +242,19 @@ class PageSmoke(unittest.TestCase):
         self.assertEqual([f for f in page.fetched() if f.endswith('.pack')],
                          ['pictures@2.under@4x.pack', 'pictures@4x.pack'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+
+    def test_the_emoji_face_is_fetched_when_a_text_first_needs_it(self):
+        page = self.open('?open=etichetta&notifications=allow',
+                         width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        self.assertNotIn('NotoColorEmoji.ttf', page.fetched())
+        self.assertEqual(page.red_pixels(LABEL_FIELD), 0)
+        # An alarm clock, which DejaVu lacks, typed into the label's field.
+        page.call('Input.dispatchKeyEvent', type='keyDown', text='\u23f0', unmodifiedText='\u23f0')
+        page.call('Input.dispatchKeyEvent', type='keyUp')
+        page.settle()
+        self.assertIn('NotoColorEmoji.ttf', page.fetched())
+        # Drawn in colour, not as the missing-glyph box.
+        self.assertGreater(page.red_pixels(LABEL_FIELD), 50)
 
     def test_turned_sideways_the_canvas_follows_and_the_device_keeps_its_shape(self):
         page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
