@@ -65,14 +65,16 @@ std::shared_ptr<const SiteFile> SiteCache::make(int fd, const std::string& name,
     file->stamp = stamp;
     file->type = content_type_of(name);
     file->etag = content_etag(*body, "");
+    auto content = std::make_shared<SiteFile::Content>();
     if (auto coded = gzip(*body); coded && worth_keeping(body->size(), coded->size())) {
-        file->gzipped = std::move(*coded);
+        content->gzipped = std::move(*coded);
         file->gzip_etag = content_etag(*body, "-gz");
     }
-    file->body = std::move(*body);
+    content->body = std::move(*body);
+    file->content = std::move(content);
     for (int form = 0; form < SiteFile::FormCount; ++form) {
         const auto f = static_cast<SiteFile::Form>(form);
-        if (file->gzipped.empty() && (f == SiteFile::Gzipped || f == SiteFile::GzippedUnchanged))
+        if (file->gzipped().empty() && (f == SiteFile::Gzipped || f == SiteFile::GzippedUnchanged))
             continue;
         void* made = prepare_(*file, f);
         if (!made) return nullptr;
@@ -92,7 +94,7 @@ std::shared_ptr<const SiteFile> SiteCache::file(const std::string& name, int fd,
         const std::size_t others =
             kept_bytes_ - (found == files_.end()
                                ? 0
-                               : found->second->body.size() + found->second->gzipped.size());
+                               : found->second->body().size() + found->second->gzipped().size());
         // The file and its gzip coding, at most its own size again.
         if (others + 2 * static_cast<std::size_t>(stamp.size) > kMostKeptBytes) return nullptr;
     }
@@ -102,8 +104,8 @@ std::shared_ptr<const SiteFile> SiteCache::file(const std::string& name, int fd,
     ++files_read_;
     auto found = files_.find(name);
     const std::size_t replaced =
-        found == files_.end() ? 0 : found->second->body.size() + found->second->gzipped.size();
-    const std::size_t size = made->body.size() + made->gzipped.size();
+        found == files_.end() ? 0 : found->second->body().size() + found->second->gzipped().size();
+    const std::size_t size = made->body().size() + made->gzipped().size();
     // Another thread may have kept files meanwhile: this one is kept only within the bound still.
     if (kept_bytes_ - replaced + size > kMostKeptBytes) return made;
     kept_bytes_ = kept_bytes_ - replaced + size;

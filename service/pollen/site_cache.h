@@ -38,10 +38,18 @@ std::string stamp_etag(const FileStamp& stamp);
 
 struct SiteFile {
     enum Form { Plain, Gzipped, PlainUnchanged, GzippedUnchanged, FormCount };
+    // The bytes a reply sends, held apart: a response the HTTP side queued holds them on (the
+    // library may still be sending them after this copy of the file was renewed or dropped).
+    struct Content {
+        std::string body;
+        std::string gzipped;  // empty when gzip saves too little
+    };
+    const std::string& body() const { return content->body; }
+    const std::string& gzipped() const { return content->gzipped; }
+
     FileStamp stamp;
     std::string_view type;
-    std::string body;
-    std::string gzipped;  // empty when gzip saves too little
+    std::shared_ptr<const Content> content;
     std::string etag, gzip_etag;
     // What the HTTP side made of each form (the 304 replies have no body), released with it.
     std::array<std::shared_ptr<void>, FormCount> prepared;

@@ -26,18 +26,28 @@ void add_file_headers(MHD_Response* response, std::string_view type, const std::
     if (gzipped) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
 }
 
+void let_content_go(void* held) {
+    delete static_cast<std::shared_ptr<const SiteFile::Content>*>(held);
+}
+
 void* prepare_form(const SiteFile& file, SiteFile::Form form) {
     const bool gzipped = form == SiteFile::Gzipped || form == SiteFile::GzippedUnchanged;
     const bool unchanged = form == SiteFile::PlainUnchanged || form == SiteFile::GzippedUnchanged;
-    const std::string& body = gzipped ? file.gzipped : file.body;
-    MHD_Response* response =
-        unchanged ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)
-                  : MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
-                                                    MHD_RESPMEM_PERSISTENT);
+    const std::string& body = gzipped ? file.gzipped() : file.body();
+    MHD_Response* response;
+    if (unchanged) {
+        response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    } else {
+        // The response holds the bytes until the library lets it go, after its last sending.
+        auto* held = new std::shared_ptr<const SiteFile::Content>(file.content);
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body.size(), const_cast<char*>(body.data()), &let_content_go, held);
+        if (!response) delete held;
+    }
     if (!response) return nullptr;
     // A 304 carries the headers its 200 would, but no body and so no coding of one.
     add_file_headers(response, file.type, gzipped ? file.gzip_etag : file.etag,
-                     !file.gzipped.empty(), gzipped && !unchanged);
+                     !file.gzipped().empty(), gzipped && !unchanged);
     return response;
 }
 
@@ -113,7 +123,7 @@ SiteReplies::Outcome SiteReplies::answer(MHD_Connection* connection, const char*
     ::close(fd);
 
     const char* encodings = header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
-    const bool gzipped = !file->gzipped.empty() && encodings && accepts_gzip(encodings);
+    const bool gzipped = !file->gzipped().empty() && encodings && accepts_gzip(encodings);
     const char* wanted = header(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
     const bool unchanged =
         wanted && none_match_names(wanted, gzipped ? file->gzip_etag : file->etag);
@@ -124,7 +134,7 @@ SiteReplies::Outcome SiteReplies::answer(MHD_Connection* connection, const char*
     const unsigned status = unchanged ? MHD_HTTP_NOT_MODIFIED : MHD_HTTP_OK;
     const bool queued = MHD_queue_response(connection, status, response) == MHD_YES;
     const std::size_t bytes =
-        unchanged || head ? 0 : (gzipped ? file->gzipped.size() : file->body.size());
+        unchanged || head ? 0 : (gzipped ? file->gzipped().size() : file->body().size());
     return {queued, status, bytes};
 }
 

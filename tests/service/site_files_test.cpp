@@ -134,9 +134,9 @@ TEST_F(SiteFolder, KeepsEachFileOnceWithGzipWhereItSaves) {
     Counted counted;
     auto glue = kept(counted.cache, site_ / "glue.js", "glue.js");
     ASSERT_TRUE(glue);
-    EXPECT_EQ(glue->body, text);
-    EXPECT_FALSE(glue->gzipped.empty());
-    EXPECT_LT(glue->gzipped.size(), text.size() / 4);
+    EXPECT_EQ(glue->body(), text);
+    EXPECT_FALSE(glue->gzipped().empty());
+    EXPECT_LT(glue->gzipped().size(), text.size() / 4);
     EXPECT_EQ(glue->type, "text/javascript; charset=utf-8");
     EXPECT_NE(glue->etag, glue->gzip_etag);
     EXPECT_EQ(glue->etag.front(), '"');
@@ -145,7 +145,7 @@ TEST_F(SiteFolder, KeepsEachFileOnceWithGzipWhereItSaves) {
 
     auto random_bytes = kept(counted.cache, site_ / "noise.data", "noise.data");
     ASSERT_TRUE(random_bytes);
-    EXPECT_TRUE(random_bytes->gzipped.empty());  // gzip would only grow it
+    EXPECT_TRUE(random_bytes->gzipped().empty());  // gzip would only grow it
     EXPECT_TRUE(random_bytes->prepared[SiteFile::Plain]);
     EXPECT_FALSE(random_bytes->prepared[SiteFile::Gzipped]);
     EXPECT_EQ(counted.made, 4 + 2);
@@ -154,7 +154,7 @@ TEST_F(SiteFolder, KeepsEachFileOnceWithGzipWhereItSaves) {
     EXPECT_EQ(kept(counted.cache, site_ / "glue.js", "glue.js"), glue);
     EXPECT_EQ(counted.cache.files_read(), 2u);
     EXPECT_EQ(counted.made, 6);
-    EXPECT_EQ(counted.cache.kept_bytes(), text.size() + glue->gzipped.size() + noise.size());
+    EXPECT_EQ(counted.cache.kept_bytes(), text.size() + glue->gzipped().size() + noise.size());
 }
 
 TEST_F(SiteFolder, AFileThatChangedIsReadAfreshAndItsOldRepliesReleased) {
@@ -171,11 +171,11 @@ TEST_F(SiteFolder, AFileThatChangedIsReadAfreshAndItsOldRepliesReleased) {
     fs::last_write_time(site_ / "build-id.json", later);
     auto second = kept(counted.cache, site_ / "build-id.json", "build-id.json");
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->body, "{\"build\":\"two\"}");
+    EXPECT_EQ(second->body(), "{\"build\":\"two\"}");
     EXPECT_NE(second->etag, first_etag);
     EXPECT_EQ(counted.cache.files_read(), 2u);
     EXPECT_EQ(counted.released, 2);  // the first copy's plain reply and its 304
-    EXPECT_EQ(counted.cache.kept_bytes(), second->body.size());
+    EXPECT_EQ(counted.cache.kept_bytes(), second->body().size());
 }
 
 TEST_F(SiteFolder, AFileOverTheBoundIsNotKeptNorRead) {
