@@ -27,3 +27,6 @@ add_custom_target(site_build_id ALL
     COMMENT "The site's build id"
     VERBATIM)
 add_dependencies(site_build_id respirello_site artwork)
+if(TARGET site_packs)
+    add_dependencies(site_build_id site_packs)
+endif()
