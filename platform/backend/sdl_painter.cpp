@@ -272,6 +272,7 @@ SDL_Rect whole_pixels(const SDL_FRect& r) {
 
 void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
     c.used = frame_;
+    if (beneath_.drawing_now) c.beneath = beneath_.drawing;
     if (!c.texture) return;
     const bool faded = alpha < 0.999f;
     if (c.opaque)
@@ -332,6 +333,7 @@ SdlPainter::~SdlPainter() {
             if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : canvases_)
         if (c.texture) SDL_DestroyTexture(c.texture);
+    release_beneath();
 }
 
 SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
@@ -340,9 +342,7 @@ SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
             r.h * metrics_.scale_y};
 }
 
-void SdlPainter::frame(const Node& root) {
-    // What SDL takes for itself while drawing is given back within the frame.
-    ShortLivedBlocks short_lived;
+void SdlPainter::begin_frame() {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
@@ -350,9 +350,10 @@ void SdlPainter::frame(const Node& root) {
     offset_x_ = offset_y_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    root.draw(*this, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
-    SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
+void SdlPainter::end_frame() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
     // Letterbox bars: whatever lies outside the content area is painted black.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     const float width = static_cast<float>(metrics_.pixel_width);
@@ -364,15 +365,104 @@ void SdlPainter::frame(const Node& root) {
                               {0, top + ch, width, height - top - ch},
                               {0, top, left, ch},
                               {left + cw, top, width - left - cw, ch}};
+    // Opaque black over anything is black: filled as it stands, without blending each pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     for (const auto& b : bars)
         if (b.w > 0.5f && b.h > 0.5f) SDL_RenderFillRectF(renderer_, &b);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     sweep();
 }
 
+void SdlPainter::frame(const Node& root) {
+    // What SDL takes for itself while drawing is given back within the frame.
+    ShortLivedBlocks short_lived;
+    release_beneath();
+    begin_frame();
+    root.draw(*this, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
+    end_frame();
+}
+
+void SdlPainter::frame(const Group& root, const Composition& composition) {
+    ShortLivedBlocks short_lived;
+    const auto& layers = root.children();
+    const bool composed =
+        composition.beneath > 0 && composition.beneath <= layers.size() && !root.clip && !root.mask;
+    if (!composed) release_beneath();
+    begin_frame();
+    const Transform world =
+        Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha);
+    if (!composed) {
+        root.draw(*this, world);
+        end_frame();
+        return;
+    }
+    size_t first = 0;
+    if (copy_beneath(root, world, composition))
+        first = composition.beneath;
+    else
+        release_beneath();
+    for (size_t i = first; i < layers.size(); ++i) draw_layer(*layers[i], world);
+    end_frame();
+}
+
+void SdlPainter::draw_layer(const Node& layer, const Transform& root) {
+    if (!layer.visible || layer.alpha <= 0) return;
+    layer.draw(*this, root.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
+}
+
+bool SdlPainter::copy_beneath(const Group& root, const Transform& world,
+                              const Composition& composition) {
+    Beneath& b = beneath_;
+    if (!b.texture) {
+        LastingBlocks lasting;  // kept while the overlay is up
+        b.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      metrics_.pixel_width, metrics_.pixel_height);
+        if (!b.texture) return false;
+        // Copied over the cleared frame as it stands: the very pixels drawing it there gives.
+        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
+        b.holds.reset();
+    }
+    if (b.holds != composition) {
+        if (SDL_SetRenderTarget(renderer_, b.texture) != 0) return false;
+        b.holds.reset();
+        ++b.drawing;
+        b.drawing_now = true;
+        // As the frame would be drawn from its start: black, with no clip.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        for (size_t i = 0; i < composition.beneath; ++i) draw_layer(*root.children()[i], world);
+        b.drawing_now = false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        clips_.clear();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        b.holds = composition;
+        ++beneath_stats_.drawn;
+    }
+    if (SDL_RenderCopy(renderer_, b.texture, nullptr, nullptr) != 0) return false;
+    ++beneath_stats_.copied;
+    return true;
+}
+
+void SdlPainter::release_beneath() {
+    if (beneath_.texture) SDL_DestroyTexture(beneath_.texture);
+    beneath_.texture = nullptr;
+    beneath_.holds.reset();
+}
+
+SdlPainter::BeneathStats SdlPainter::beneath_stats() const {
+    BeneathStats s = beneath_stats_;
+    s.kept = beneath_.texture != nullptr;
+    return s;
+}
+
 void SdlPainter::sweep() {
-    auto drop_old = [this](auto& cache) {
+    // What the kept picture beneath was last drawn with stays while it is kept.
+    const uint64_t beneath = beneath_.holds ? beneath_.drawing : 0;
+    auto drop_old = [this, beneath](auto& cache, bool beneath_keeps) {
         for (auto it = cache.begin(); it != cache.end();) {
-            if (frame_ != it->second.used) {
+            const bool keep = frame_ == it->second.used ||
+                              (beneath_keeps && beneath > 0 && it->second.beneath == beneath);
+            if (!keep) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = cache.erase(it);
             } else {
@@ -380,17 +470,18 @@ void SdlPainter::sweep() {
             }
         }
     };
-    drop_old(texts_);
-    drop_old(gradients_);
+    drop_old(texts_, true);
+    drop_old(gradients_, true);
     // A picture that could not be read is tried again when it is drawn after a frame without it.
     for (auto it = pictures_.begin(); it != pictures_.end();)
         it = !it->second.texture && it->second.used != frame_ ? pictures_.erase(it) : std::next(it);
     keep_within_budget();
-    drop_old(layers_);
-    drop_old(results_);
+    // The masks' layers are only the room they are drawn in: made again when needed.
+    drop_old(layers_, false);
+    drop_old(results_, false);
     for (auto it = coverages_.begin(); it != coverages_.end();)
         it = frame_ - it->second.used > kKeepFrames ? coverages_.erase(it) : std::next(it);
-    drop_old(canvases_);
+    drop_old(canvases_, true);
 }
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {
