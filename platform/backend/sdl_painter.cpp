@@ -397,7 +397,7 @@ void SdlPainter::frame(const Group& root, const Composition& composition) {
         return;
     }
     size_t first = 0;
-    if (copy_beneath(root, world, composition))
+    if (copy_beneath(root, world, composition, opaque_cover(root, world, composition.beneath)))
         first = composition.beneath;
     else
         release_beneath();
@@ -411,7 +411,7 @@ void SdlPainter::draw_layer(const Node& layer, const Transform& root) {
 }
 
 bool SdlPainter::copy_beneath(const Group& root, const Transform& world,
-                              const Composition& composition) {
+                              const Composition& composition, const SDL_Rect& cover) {
     Beneath& b = beneath_;
     if (!b.texture) {
         LastingBlocks lasting;  // kept while the overlay is up
@@ -438,9 +438,107 @@ bool SdlPainter::copy_beneath(const Group& root, const Transform& world,
         b.holds = composition;
         ++beneath_stats_.drawn;
     }
-    if (SDL_RenderCopy(renderer_, b.texture, nullptr, nullptr) != 0) return false;
+    // The frame around the cover: above and below it across the whole width, then either side.
+    const int w = metrics_.pixel_width, h = metrics_.pixel_height;
+    const int right = cover.x + cover.w, bottom = cover.y + cover.h;
+    const SDL_Rect parts[] = {{0, 0, w, cover.y},
+                              {0, bottom, w, h - bottom},
+                              {0, cover.y, cover.x, cover.h},
+                              {right, cover.y, w - right, cover.h}};
+    const bool covered = cover.w > 0 && cover.h > 0;
+    const SDL_Rect whole{0, 0, w, h};
+    beneath_stats_.copied_pixels = 0;
+    for (const SDL_Rect& part : parts) {
+        const SDL_Rect& r = covered ? part : whole;
+        if (r.w > 0 && r.h > 0) {
+            if (SDL_RenderCopy(renderer_, b.texture, &r, &r) != 0) return false;
+            beneath_stats_.copied_pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+        }
+        if (!covered) break;
+    }
     ++beneath_stats_.copied;
     return true;
+}
+
+SDL_Rect SdlPainter::opaque_picture_rect(const std::string& path, const Rect& r, float alpha) {
+    if (alpha < 0.999f) return {};
+    const SDL_Rect d = whole_pixels(to_pixels(r));
+    const int w = std::max(1, d.w), h = std::max(1, d.h);
+    // The texture image() will take, found as picture() finds it but without its bookkeeping:
+    // the one kept at this size (or the file's, within a pixel), or while the picture changes
+    // size, the one drawn last. One still to be made is not known to be opaque.
+    int kw = w, kh = h;
+    if (auto size = file_sizes_.find(path); size != file_sizes_.end())
+        if (near(size->second.w, w) && near(size->second.h, h)) {
+            kw = size->second.w;
+            kh = size->second.h;
+        }
+    Cached* found = nullptr;
+    if (auto it = pictures_.find(std::make_tuple(path, kw, kh)); it != pictures_.end()) {
+        found = &it->second;
+    } else if (auto last = last_drawn_.find(path); last != last_drawn_.end() &&
+                                                   last->second.frame + 1 == frame_ &&
+                                                   (last->second.w != w || last->second.h != h)) {
+        for (auto at = pictures_.lower_bound(std::make_tuple(path, INT_MIN, INT_MIN));
+             at != pictures_.end() && std::get<0>(at->first) == path; ++at)
+            if (at->second.texture && (!found || at->second.used > found->used))
+                found = &at->second;
+    }
+    if (!found || !found->texture || !found->opaque) return {};
+    // It is drawn this frame: no picture made before it may push it out of the budget.
+    found->used = frame_;
+    // Drawn at its own size within a pixel of d, or stretched over d: either way every pixel of d
+    // short of its last row and column is painted.
+    SDL_Rect painted{d.x, d.y, d.w - 1, d.h - 1};
+    const SDL_Rect frame{0, 0, metrics_.pixel_width, metrics_.pixel_height};
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&painted, &frame, &inside)) return {};
+    return inside;
+}
+
+SDL_Rect SdlPainter::opaque_cover(const Group& root, const Transform& world, size_t first) {
+    // Walks what the layers will draw, as the painter will be asked, noting what paints over
+    // everything beneath it.
+    class Finder final : public Painter {
+      public:
+        explicit Finder(SdlPainter& painter) : painter_(painter) {}
+        SDL_Rect best{};
+        void gradient(const Rect& r, Color top, Color bottom, float alpha) override {
+            // One opaque colour is filled over whole pixels (gradient()), within a pixel of r's.
+            if (hidden_ > 0 || pack(top) != pack(bottom) || top.a != 255 || alpha < 0.999f) return;
+            const SDL_Rect d = whole_pixels(painter_.to_pixels(r));
+            consider(SDL_Rect{d.x, d.y, d.w - 1, d.h - 1});
+        }
+        void image(const std::string& path, const Rect& r, float alpha) override {
+            if (hidden_ == 0) consider(painter_.opaque_picture_rect(path, r, alpha));
+        }
+        void text_line(const std::string&, const TextStyle&, const Rect&, float) override {}
+        void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&,
+                    float, size_t) override {}
+        // Inside a clip or a mask, nothing is counted on.
+        void push_clip(const Rect&) override { ++hidden_; }
+        void pop_clip() override { --hidden_; }
+        void push_mask(const std::string&, const Rect&, MaskMode) override { ++hidden_; }
+        void pop_mask() override { --hidden_; }
+
+      private:
+        void consider(const SDL_Rect& r) {
+            if (r.w > 0 && r.h > 0 &&
+                static_cast<int64_t>(r.w) * r.h > static_cast<int64_t>(best.w) * best.h)
+                best = r;
+        }
+        SdlPainter& painter_;
+        int hidden_ = 0;
+    };
+    Finder finder(*this);
+    const auto& layers = root.children();
+    for (size_t i = first; i < layers.size(); ++i) {
+        const Node& layer = *layers[i];
+        if (layer.visible && layer.alpha > 0)
+            layer.draw(finder,
+                       world.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
+    }
+    return finder.best;
 }
 
 void SdlPainter::release_beneath() {

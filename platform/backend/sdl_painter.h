@@ -101,9 +101,10 @@ class SdlPainter final : public Painter {
 
     // What became of the picture of the layers beneath, for tests and measurements.
     struct BeneathStats {
-        uint64_t drawn = 0;   // times the layers beneath were drawn into it
-        uint64_t copied = 0;  // frames that copied it
-        bool kept = false;    // a picture is held now
+        uint64_t drawn = 0;          // times the layers beneath were drawn into it
+        uint64_t copied = 0;         // frames that copied it
+        uint64_t copied_pixels = 0;  // of it, in the last frame that copied it
+        bool kept = false;           // a picture is held now
     };
     BeneathStats beneath_stats() const;
 
@@ -142,8 +143,17 @@ class SdlPainter final : public Painter {
     // A layer of the root drawn as Group::draw draws its children.
     void draw_layer(const Node& layer, const Transform& root);
     // Copies the picture of the root's layers beneath, drawing them into it first when it holds
-    // something else; false when there can be no such picture (the frame then draws them).
-    bool copy_beneath(const Group& root, const Transform& world, const Composition& composition);
+    // something else; false when there can be no such picture (the frame then draws them). Only
+    // what lies outside `cover` is copied: the layers in front paint over all of it.
+    bool copy_beneath(const Group& root, const Transform& world, const Composition& composition,
+                      const SDL_Rect& cover);
+    // The largest rectangle of the frame's pixels that the root's layers from `first` on paint
+    // over wholly with an opaque picture or colour, unfaded and neither clipped nor masked: what
+    // lies beneath never shows there. Empty when there is none.
+    SDL_Rect opaque_cover(const Group& root, const Transform& world, size_t first);
+    // The pixels drawing the picture at r paints opaquely whatever lies beneath, as image() will
+    // draw it this frame: empty unless the texture it will use is kept and wholly opaque.
+    SDL_Rect opaque_picture_rect(const std::string& path, const Rect& r, float alpha);
     void release_beneath();
     // After a frame: what it did not draw (and the picture beneath, while kept, was not drawn
     // with).

@@ -1,9 +1,11 @@
 // The screen beneath an overlay, kept as one picture: while the overlay animates over a screen
-// that stays as it is, the screen is drawn once and copied; a change beneath draws it again; the
-// picture goes when nothing lies in front any more. Every frame so composed has the very pixels of
-// the whole tree drawn at once by a fresh painter, through every step of an overlay's life (coming
-// in, a change beneath, an alert over it, going away), with pictures, texts, gradients, masks,
-// canvases and a screen that reaches under the letterbox bars.
+// that stays as it is, the screen is drawn once and copied, except where an opaque picture in front
+// paints over it; a change beneath draws it again; the picture goes when nothing lies in front any
+// more. Every frame so composed has the very pixels of the whole tree drawn at once (by a painter
+// that draws every frame whole), through every step of an overlay's life (coming in, sliding
+// between pixels, a change beneath, an opaque picture in front, faded or clipped, an alert over it,
+// going away), with pictures, texts, gradients, masks, canvases and a screen that reaches under the
+// letterbox bars.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,6 +70,10 @@ class KeptBeneath : public ::testing::Test {
         for (size_t i = 0; i < fade.size(); ++i)
             fade[i] = (static_cast<uint32_t>(255 - i * 32) << 24) | 0xFFFFFF;
         write_png("fade.png", fade, 8);
+        std::vector<uint32_t> speckled(size_t{20} * 16);
+        for (size_t i = 0; i < speckled.size(); ++i)
+            speckled[i] = 0xFF000000u | (i % 7 ? 0xF0E8D0u : 0x3050A0u);
+        write_png("paper.png", speckled, 20);
 
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
@@ -86,6 +92,7 @@ class KeptBeneath : public ::testing::Test {
     }
     ~KeptBeneath() override {
         painter.reset();
+        reference.reset();
         stage.reset();
         fonts.reset();
         SDL_DestroyRenderer(renderer);
@@ -128,7 +135,10 @@ class KeptBeneath : public ::testing::Test {
         canvas->set_top_left(70, 95);
         stage->front().add(rect(0, 113, 100, 15, Color{30, 30, 30, 230}, Color{0, 0, 0, 255}));
 
+        // An opaque picture under half of the sheet, a translucent one over all of it.
         sheet = std::make_shared<Group>();
+        paper = sheet->add(std::make_shared<Image>("paper.png", 100, 40));
+        paper->set_top_left(0, 40);
         sheet->add(rect(0, 0, 100, 80, Color{255, 255, 255, 200}, Color{220, 230, 255, 240}));
         wheel = sheet->add(
             std::make_shared<Text>("20 : 30", TextStyle{FontStyle::Bold, 20}, 0, false, *fonts));
@@ -155,10 +165,11 @@ class KeptBeneath : public ::testing::Test {
         painter->frame(stage->root(), stage->composition());
         return pixels();
     }
-    // The same tree drawn whole by a painter that keeps nothing from before.
+    // The same tree drawn whole, every frame, by a painter of the same history (its pictures
+    // drawn at the same sizes, frame after frame).
     std::vector<uint32_t> whole() {
-        auto fresh = make_painter();
-        fresh->frame(stage->root());
+        if (!reference) reference = make_painter();
+        reference->frame(stage->root());
         return pixels();
     }
 
@@ -167,10 +178,11 @@ class KeptBeneath : public ::testing::Test {
     SDL_Renderer* renderer = nullptr;
     DisplayMetrics metrics{};
     std::unique_ptr<Fonts> fonts;
-    std::unique_ptr<SdlPainter> painter;
+    std::unique_ptr<SdlPainter> painter, reference;
     std::unique_ptr<Stage> stage;
     std::shared_ptr<Group> screen, sheet, alert;
     std::shared_ptr<Text> row, wheel;
+    std::shared_ptr<Image> paper;
     std::shared_ptr<Canvas> canvas;
 };
 
@@ -203,6 +215,23 @@ TEST_F(KeptBeneath, EveryComposedFrameHasThePixelsOfTheWholeTreeDrawnAtOnce) {
         {"a row beneath changes", [this] { row->set_text("09:30 Aerius"); }, true},
         {"the canvas beneath paints anew", [this] { canvas->version = 2; }, true},
         {"the wheel turns again", [this] { wheel->y += 3.4f; }, true},
+        {"the sheet's picture grows over the whole content",
+         [this] {
+             paper->set_top_left(0, -48);
+             paper->height = 128;
+         },
+         true},
+        {"it rests at that size", [] {}, true},
+        {"and is drawn from a copy of that size", [] {}, true},
+        {"the sheet moves between pixels", [this] { sheet->x = 0.3f; }, true},
+        {"the sheet fades", [this] { sheet->alpha = 0.7f; }, true},
+        {"the overlay is clipped",
+         [this] {
+             sheet->alpha = 1;
+             stage->overlay().clip = Rect{0, 0, 100, 100};
+         },
+         true},
+        {"the clip goes", [this] { stage->overlay().clip.reset(); }, true},
         {"an alert over the sheet", [this] { stage->alerts().insert(alert); }, true},
         {"the sheet goes, the alert stays", [this] { sheet->remove_from_parent(); }, true},
         {"the screen beneath moves under the bars", [this] { screen->x = -7.6f; }, true},
@@ -251,6 +280,30 @@ TEST_F(KeptBeneath, TheScreenBeneathIsDrawnOnceWhileTheOverlayAnimatesAndAgainWh
     stage->overlay().insert(sheet);
     composed();
     EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "a new overlay draws the screen afresh";
+
+    // What an opaque picture in front paints over is not copied, unless it is faded or clipped.
+    const uint64_t frame_pixels = uint64_t{kWidth} * kHeight;
+    // The sheet's lower half, 125 × 50 pixels from (13, 130), is an opaque picture.
+    EXPECT_EQ(painter->beneath_stats().copied_pixels, frame_pixels - uint64_t{124} * 49);
+    paper->set_top_left(0, -48);
+    paper->height = 128;
+    composed();  // stretched from the copy it had while its size changes
+    composed();  // its copy at this size is made
+    composed();
+    // Left bare: the bars, and the last row and column of the picture's pixels.
+    const uint64_t bare = frame_pixels - uint64_t{124} * 159;
+    EXPECT_EQ(painter->beneath_stats().copied_pixels, bare);
+    sheet->alpha = 0.7f;
+    composed();
+    EXPECT_EQ(painter->beneath_stats().copied_pixels, frame_pixels) << "faded";
+    sheet->alpha = 1;
+    stage->overlay().clip = Rect{0, 0, 100, 128};
+    composed();
+    EXPECT_EQ(painter->beneath_stats().copied_pixels, frame_pixels) << "clipped";
+    stage->overlay().clip.reset();
+    composed();
+    EXPECT_EQ(painter->beneath_stats().copied_pixels, bare);
+    EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "nothing changed beneath";
 
     // A frame of the whole tree keeps nothing.
     painter->frame(stage->root());
