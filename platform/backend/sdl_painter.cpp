@@ -397,10 +397,15 @@ void SdlPainter::frame(const Group& root, const Composition& composition) {
         return;
     }
     size_t first = 0;
-    if (copy_beneath(root, world, composition, opaque_cover(root, world, composition.beneath)))
+    if (copy_beneath(root, world, composition, opaque_cover(root, world, composition.beneath))) {
         first = composition.beneath;
-    else
+    } else {
+        // Drawn as it is after all, from a cleared frame again (a part may have been copied).
         release_beneath();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     for (size_t i = first; i < layers.size(); ++i) draw_layer(*layers[i], world);
     end_frame();
 }
