@@ -47,11 +47,14 @@ void print_run_figures(const platform::Host& host) {
     std::sort(times.begin(), times.end());
     std::fprintf(stderr,
                  "first-frame-us=%lld frames=%llu wakeups=%llu peak-rss-kb=%ld "
-                 "frame-us-p50=%lld frame-us-p99=%lld measured-frames=%zu\n",
+                 "frame-us-p50=%lld frame-us-p99=%lld measured-frames=%zu beneath-drawn=%llu "
+                 "beneath-copied=%llu\n",
                  static_cast<long long>(s.first_frame_us),
                  static_cast<unsigned long long>(s.frames),
                  static_cast<unsigned long long>(s.wakeups), peak_rss_kb(),
-                 frame_time_percentile(times, 50), frame_time_percentile(times, 99), times.size());
+                 frame_time_percentile(times, 50), frame_time_percentile(times, 99), times.size(),
+                 static_cast<unsigned long long>(s.beneath_drawn),
+                 static_cast<unsigned long long>(s.beneath_copied));
 }
 
 }  // namespace app

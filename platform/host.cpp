@@ -230,7 +230,11 @@ std::vector<std::string> Host::describe_notifications() const {
 void Host::render() {
     if (!runtime_) return;
     const int64_t start = since_start_us();
-    painter_->frame(runtime_->stage.root());
+    // Composed as the stage found it when it asked for this frame: the screen beneath a shown
+    // overlay or alert is copied from a picture drawn once, while it stays as it is.
+    painter_->frame(runtime_->stage.root(), runtime_->stage.composition());
+    stats_.beneath_drawn = painter_->beneath_stats().drawn;
+    stats_.beneath_copied = painter_->beneath_stats().copied;
     backend_->present();
     if (options_.record_frame_times) stats_.frame_us.push_back(since_start_us() - start);
     ++stats_.frames;

@@ -51,6 +51,9 @@ struct HostStats {
     uint64_t frames = 0;
     uint64_t wakeups = 0;           // of the loop; on a virtual clock, the deadlines it jumped to
     std::vector<int64_t> frame_us;  // how long each frame took to draw and present
+    // The screen beneath an overlay or alert: how often it was drawn into its kept picture, and
+    // how many frames copied that picture instead of drawing it.
+    uint64_t beneath_drawn = 0, beneath_copied = 0;
 };
 
 class Host;

@@ -272,6 +272,7 @@ SDL_Rect whole_pixels(const SDL_FRect& r) {
 
 void SdlPainter::blit(Cached& c, const SDL_FRect& dst, float alpha) {
     c.used = frame_;
+    if (beneath_.drawing_now) c.beneath = beneath_.drawing;
     if (!c.texture) return;
     const bool faded = alpha < 0.999f;
     if (c.opaque)
@@ -332,6 +333,7 @@ SdlPainter::~SdlPainter() {
             if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : canvases_)
         if (c.texture) SDL_DestroyTexture(c.texture);
+    release_beneath();
 }
 
 SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
@@ -340,9 +342,7 @@ SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
             r.h * metrics_.scale_y};
 }
 
-void SdlPainter::frame(const Node& root) {
-    // What SDL takes for itself while drawing is given back within the frame.
-    ShortLivedBlocks short_lived;
+void SdlPainter::begin_frame() {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
@@ -350,9 +350,10 @@ void SdlPainter::frame(const Node& root) {
     offset_x_ = offset_y_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    root.draw(*this, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
-    SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
+void SdlPainter::end_frame() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
     // Letterbox bars: whatever lies outside the content area is painted black.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     const float width = static_cast<float>(metrics_.pixel_width);
@@ -364,15 +365,207 @@ void SdlPainter::frame(const Node& root) {
                               {0, top + ch, width, height - top - ch},
                               {0, top, left, ch},
                               {left + cw, top, width - left - cw, ch}};
+    // Opaque black over anything is black: filled as it stands, without blending each pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     for (const auto& b : bars)
         if (b.w > 0.5f && b.h > 0.5f) SDL_RenderFillRectF(renderer_, &b);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     sweep();
 }
 
+void SdlPainter::frame(const Node& root) {
+    // What SDL takes for itself while drawing is given back within the frame.
+    ShortLivedBlocks short_lived;
+    release_beneath();
+    begin_frame();
+    root.draw(*this, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
+    end_frame();
+}
+
+void SdlPainter::frame(const Group& root, const Composition& composition) {
+    ShortLivedBlocks short_lived;
+    const auto& layers = root.children();
+    const bool composed =
+        composition.beneath > 0 && composition.beneath <= layers.size() && !root.clip && !root.mask;
+    if (!composed) release_beneath();
+    begin_frame();
+    const Transform world =
+        Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha);
+    if (!composed) {
+        root.draw(*this, world);
+        end_frame();
+        return;
+    }
+    size_t first = 0;
+    if (copy_beneath(root, world, composition, opaque_cover(root, world, composition.beneath))) {
+        first = composition.beneath;
+    } else {
+        // Drawn as it is after all, from a cleared frame again (a part may have been copied).
+        release_beneath();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    for (size_t i = first; i < layers.size(); ++i) draw_layer(*layers[i], world);
+    end_frame();
+}
+
+void SdlPainter::draw_layer(const Node& layer, const Transform& root) {
+    if (!layer.visible || layer.alpha <= 0) return;
+    layer.draw(*this, root.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
+}
+
+bool SdlPainter::copy_beneath(const Group& root, const Transform& world,
+                              const Composition& composition, const SDL_Rect& cover) {
+    Beneath& b = beneath_;
+    if (!b.texture) {
+        LastingBlocks lasting;  // kept while the overlay is up
+        b.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      metrics_.pixel_width, metrics_.pixel_height);
+        if (!b.texture) return false;
+        // Copied over the cleared frame as it stands: the very pixels drawing it there gives.
+        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
+        b.holds.reset();
+    }
+    if (b.holds != composition) {
+        if (SDL_SetRenderTarget(renderer_, b.texture) != 0) return false;
+        b.holds.reset();
+        ++b.drawing;
+        b.drawing_now = true;
+        // As the frame would be drawn from its start: black, with no clip.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        for (size_t i = 0; i < composition.beneath; ++i) draw_layer(*root.children()[i], world);
+        b.drawing_now = false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        clips_.clear();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        b.holds = composition;
+        ++beneath_stats_.drawn;
+    }
+    // The frame around the cover: above and below it across the whole width, then either side.
+    const int w = metrics_.pixel_width, h = metrics_.pixel_height;
+    const int right = cover.x + cover.w, bottom = cover.y + cover.h;
+    const SDL_Rect parts[] = {{0, 0, w, cover.y},
+                              {0, bottom, w, h - bottom},
+                              {0, cover.y, cover.x, cover.h},
+                              {right, cover.y, w - right, cover.h}};
+    const bool covered = cover.w > 0 && cover.h > 0;
+    const SDL_Rect whole{0, 0, w, h};
+    beneath_stats_.copied_pixels = 0;
+    for (const SDL_Rect& part : parts) {
+        const SDL_Rect& r = covered ? part : whole;
+        if (r.w > 0 && r.h > 0) {
+            if (SDL_RenderCopy(renderer_, b.texture, &r, &r) != 0) return false;
+            beneath_stats_.copied_pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+        }
+        if (!covered) break;
+    }
+    ++beneath_stats_.copied;
+    return true;
+}
+
+SDL_Rect SdlPainter::opaque_picture_rect(const std::string& path, const Rect& r, float alpha) {
+    if (alpha < 0.999f) return {};
+    const SDL_Rect d = whole_pixels(to_pixels(r));
+    const int w = std::max(1, d.w), h = std::max(1, d.h);
+    // The texture image() will take, found as picture() finds it but without its bookkeeping:
+    // the one kept at this size (or the file's, within a pixel), or while the picture changes
+    // size, the one drawn last. One still to be made is not known to be opaque.
+    int kw = w, kh = h;
+    if (auto size = file_sizes_.find(path); size != file_sizes_.end())
+        if (near(size->second.w, w) && near(size->second.h, h)) {
+            kw = size->second.w;
+            kh = size->second.h;
+        }
+    Cached* found = nullptr;
+    if (auto it = pictures_.find(std::make_tuple(path, kw, kh)); it != pictures_.end()) {
+        found = &it->second;
+    } else if (auto last = last_drawn_.find(path); last != last_drawn_.end() &&
+                                                   last->second.frame + 1 == frame_ &&
+                                                   (last->second.w != w || last->second.h != h)) {
+        for (auto at = pictures_.lower_bound(std::make_tuple(path, INT_MIN, INT_MIN));
+             at != pictures_.end() && std::get<0>(at->first) == path; ++at)
+            if (at->second.texture && (!found || at->second.used > found->used))
+                found = &at->second;
+    }
+    if (!found || !found->texture || !found->opaque) return {};
+    // It is drawn this frame: no picture made before it may push it out of the budget.
+    found->used = frame_;
+    // Drawn at its own size within a pixel of d, or stretched over d: either way every pixel of d
+    // short of its last row and column is painted.
+    SDL_Rect painted{d.x, d.y, d.w - 1, d.h - 1};
+    const SDL_Rect frame{0, 0, metrics_.pixel_width, metrics_.pixel_height};
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&painted, &frame, &inside)) return {};
+    return inside;
+}
+
+SDL_Rect SdlPainter::opaque_cover(const Group& root, const Transform& world, size_t first) {
+    // Walks what the layers will draw, as the painter will be asked, noting what paints over
+    // everything beneath it.
+    class Finder final : public Painter {
+      public:
+        explicit Finder(SdlPainter& painter) : painter_(painter) {}
+        SDL_Rect best{};
+        void gradient(const Rect& r, Color top, Color bottom, float alpha) override {
+            // One opaque colour is filled over whole pixels (gradient()), within a pixel of r's.
+            if (hidden_ > 0 || pack(top) != pack(bottom) || top.a != 255 || alpha < 0.999f) return;
+            const SDL_Rect d = whole_pixels(painter_.to_pixels(r));
+            consider(SDL_Rect{d.x, d.y, d.w - 1, d.h - 1});
+        }
+        void image(const std::string& path, const Rect& r, float alpha) override {
+            if (hidden_ == 0) consider(painter_.opaque_picture_rect(path, r, alpha));
+        }
+        void text_line(const std::string&, const TextStyle&, const Rect&, float) override {}
+        void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&,
+                    float, size_t) override {}
+        // Inside a clip or a mask, nothing is counted on.
+        void push_clip(const Rect&) override { ++hidden_; }
+        void pop_clip() override { --hidden_; }
+        void push_mask(const std::string&, const Rect&, MaskMode) override { ++hidden_; }
+        void pop_mask() override { --hidden_; }
+
+      private:
+        void consider(const SDL_Rect& r) {
+            if (r.w > 0 && r.h > 0 &&
+                static_cast<int64_t>(r.w) * r.h > static_cast<int64_t>(best.w) * best.h)
+                best = r;
+        }
+        SdlPainter& painter_;
+        int hidden_ = 0;
+    };
+    Finder finder(*this);
+    const auto& layers = root.children();
+    for (size_t i = first; i < layers.size(); ++i) {
+        const Node& layer = *layers[i];
+        if (layer.visible && layer.alpha > 0)
+            layer.draw(finder,
+                       world.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
+    }
+    return finder.best;
+}
+
+void SdlPainter::release_beneath() {
+    if (beneath_.texture) SDL_DestroyTexture(beneath_.texture);
+    beneath_.texture = nullptr;
+    beneath_.holds.reset();
+}
+
+SdlPainter::BeneathStats SdlPainter::beneath_stats() const {
+    BeneathStats s = beneath_stats_;
+    s.kept = beneath_.texture != nullptr;
+    return s;
+}
+
 void SdlPainter::sweep() {
-    auto drop_old = [this](auto& cache) {
+    // What the kept picture beneath was last drawn with stays while it is kept.
+    const uint64_t beneath = beneath_.holds ? beneath_.drawing : 0;
+    auto drop_old = [this, beneath](auto& cache, bool beneath_keeps) {
         for (auto it = cache.begin(); it != cache.end();) {
-            if (frame_ != it->second.used) {
+            const bool keep = frame_ == it->second.used ||
+                              (beneath_keeps && beneath > 0 && it->second.beneath == beneath);
+            if (!keep) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = cache.erase(it);
             } else {
@@ -380,17 +573,18 @@ void SdlPainter::sweep() {
             }
         }
     };
-    drop_old(texts_);
-    drop_old(gradients_);
+    drop_old(texts_, true);
+    drop_old(gradients_, true);
     // A picture that could not be read is tried again when it is drawn after a frame without it.
     for (auto it = pictures_.begin(); it != pictures_.end();)
         it = !it->second.texture && it->second.used != frame_ ? pictures_.erase(it) : std::next(it);
     keep_within_budget();
-    drop_old(layers_);
-    drop_old(results_);
+    // The masks' layers are only the room they are drawn in: made again when needed.
+    drop_old(layers_, false);
+    drop_old(results_, false);
     for (auto it = coverages_.begin(); it != coverages_.end();)
         it = frame_ - it->second.used > kKeepFrames ? coverages_.erase(it) : std::next(it);
-    drop_old(canvases_);
+    drop_old(canvases_, true);
 }
 
 void SdlPainter::gradient(const Rect& r, Color top, Color bottom, float alpha) {

@@ -18,6 +18,7 @@
 #include "platform/backend/decoded_copies.h"
 #include "platform/backend/fonts.h"
 #include "platform/device/device_profile.h"
+#include "platform/display/composition.h"
 #include "platform/display/node.h"
 
 namespace platform {
@@ -30,7 +31,17 @@ class SdlPainter final : public Painter {
     SdlPainter(const SdlPainter&) = delete;
     SdlPainter& operator=(const SdlPainter&) = delete;
 
+    // One frame of the whole tree, every node drawn; a picture kept of layers beneath (below) is
+    // let go.
     void frame(const Node& root);
+    // One frame of the stage's root, its layers composed as told. With composition.beneath > 0
+    // the layers behind are copied from a picture of the frame's size, drawn again only when
+    // their fingerprint differs from the one it was drawn for, and the layers in front are drawn
+    // over it; the frame's pixels are those of the whole tree drawn at once. With 0 (or a root
+    // that is clipped or masked) every layer is drawn and the picture is let go. While the
+    // picture is kept, the texts, gradients and canvases it was drawn with stay cached, so
+    // drawing it again after a small change costs no new rasterising.
+    void frame(const Group& root, const Composition& composition);
 
     void gradient(const Rect& r, Color top, Color bottom, float alpha) override;
     // A picture is drawn from a texture at the device pixels it covers: its own pixels when it is
@@ -88,6 +99,15 @@ class SdlPainter final : public Painter {
     };
     PictureStats picture_stats() const;
 
+    // What became of the picture of the layers beneath, for tests and measurements.
+    struct BeneathStats {
+        uint64_t drawn = 0;          // times the layers beneath were drawn into it
+        uint64_t copied = 0;         // frames that copied it
+        uint64_t copied_pixels = 0;  // of it, in the last frame that copied it
+        bool kept = false;           // a picture is held now
+    };
+    BeneathStats beneath_stats() const;
+
   private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -96,6 +116,7 @@ class SdlPainter final : public Painter {
         bool opaque = false;       // every pixel opaque: drawn without blending when not faded
         int above = 0, below = 0;  // a text's rows of ink over and under its line's box
         int line_w = 0;            // a text's whole width, of which the ink holds the first w
+        uint64_t beneath = 0;      // the drawing of the layers beneath that last drew it
     };
     // The picture's texture for w × h device pixels: its file's size when that is within a pixel
     // of it, else scaled to it; none (with the reason in *why) when it cannot be read.
@@ -116,7 +137,26 @@ class SdlPainter final : public Painter {
     // of SDL, which would otherwise stretch the whole into a temporary surface first.
     void stretch(const Cached& c, const SDL_Rect& d);
     SDL_FRect to_pixels(const Rect& r) const;
-    // After a frame: what it did not draw.
+    // A frame's start (cleared black, no clip) and its end (the letterbox bars, the sweep).
+    void begin_frame();
+    void end_frame();
+    // A layer of the root drawn as Group::draw draws its children.
+    void draw_layer(const Node& layer, const Transform& root);
+    // Copies the picture of the root's layers beneath, drawing them into it first when it holds
+    // something else; false when there can be no such picture (the frame then draws them). Only
+    // what lies outside `cover` is copied: the layers in front paint over all of it.
+    bool copy_beneath(const Group& root, const Transform& world, const Composition& composition,
+                      const SDL_Rect& cover);
+    // The largest rectangle of the frame's pixels that the root's layers from `first` on paint
+    // over wholly with an opaque picture or colour, unfaded and neither clipped nor masked: what
+    // lies beneath never shows there. Empty when there is none.
+    SDL_Rect opaque_cover(const Group& root, const Transform& world, size_t first);
+    // The pixels drawing the picture at r paints opaquely whatever lies beneath, as image() will
+    // draw it this frame: empty unless the texture it will use is kept and wholly opaque.
+    SDL_Rect opaque_picture_rect(const std::string& path, const Rect& r, float alpha);
+    void release_beneath();
+    // After a frame: what it did not draw (and the picture beneath, while kept, was not drawn
+    // with).
     void sweep();
     void apply_clip();
     // How much of each pixel of a w × h mask lets through (0..255), row by row, and the largest
@@ -197,6 +237,15 @@ class SdlPainter final : public Painter {
     // that show anything.
     std::vector<uint32_t> mask_pixels_;
     std::vector<SDL_Rect> mask_runs_;
+    // The picture of the layers beneath, of the frame's pixel size, and what it holds.
+    struct Beneath {
+        SDL_Texture* texture = nullptr;
+        std::optional<Composition> holds;  // nothing: drawn for nothing yet
+        uint64_t drawing = 0;              // counts its drawings: what was drawn in the last
+        bool drawing_now = false;          // while the layers beneath are being drawn into it
+    };
+    Beneath beneath_;
+    BeneathStats beneath_stats_;
 };
 
 }  // namespace platform

@@ -24,6 +24,8 @@ enum class Call : uint64_t {
 class FingerprintPainter final : public Painter {
   public:
     uint64_t value() const { return hash_; }
+    // Whether any painter call was folded in.
+    bool drew() const { return words_ > 0; }
 
     void gradient(const Rect& r, Color top, Color bottom, float alpha) override {
         add(Call::Gradient);
@@ -72,14 +74,17 @@ class FingerprintPainter final : public Painter {
     }
     void pop_mask() override { add(Call::PopMask); }
 
-  private:
+    // One word folded in.
     void add(uint64_t v) {
+        ++words_;
         // splitmix64's finaliser over each word, chained: every bit of every word counts.
         uint64_t z = hash_ ^ (v + 0x9e3779b97f4a7c15ULL + (hash_ << 6) + (hash_ >> 2));
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         hash_ = z ^ (z >> 31);
     }
+
+  private:
     void add(Call c) { add(static_cast<uint64_t>(c)); }
     void add(float f) {
         // The float's bits (std::bit_cast, which the web build's C++ library lacks).
@@ -103,14 +108,28 @@ class FingerprintPainter final : public Painter {
     }
 
     uint64_t hash_ = 0x6a09e667f3bcc908ULL;
+    uint64_t words_ = 0;
 };
 
 }  // namespace
 
 uint64_t frame_fingerprint(const Node& root) {
-    FingerprintPainter painter;
     // As the frame is drawn: the root with its own position, scale and alpha.
-    root.draw(painter, Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha));
+    return fingerprint_of(root,
+                          Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha))
+        .value;
+}
+
+Fingerprint fingerprint_of(const Node& node, const Transform& world) {
+    FingerprintPainter painter;
+    node.draw(painter, world);
+    // Whatever draws nothing draws the same: nothing.
+    return painter.drew() ? Fingerprint{painter.value(), true} : Fingerprint{};
+}
+
+uint64_t fold_fingerprints(const std::vector<Fingerprint>& parts, size_t count) {
+    FingerprintPainter painter;
+    for (size_t i = 0; i < count && i < parts.size(); ++i) painter.add(parts[i].value);
     return painter.value();
 }
 

@@ -96,11 +96,42 @@ Stage::Stage()
 }
 
 bool Stage::take_dirty() {
-    const uint64_t now = frame_fingerprint(*root_);
-    const bool draw = dirty_ || now != drawn_;
+    drawn_prints_.swap(layer_prints_);
+    fingerprint_layers();
+    const bool draw = dirty_ || layer_prints_ != drawn_prints_;
     dirty_ = false;
-    drawn_ = now;
     return draw;
+}
+
+void Stage::fingerprint_layers() {
+    const Group& root = *root_;
+    const Transform world =
+        Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha);
+    layer_prints_.clear();
+    composition_ = {};
+    if (root.clip || root.mask) {
+        // Clipped or masked as a whole: the layers are not drawn one by one.
+        layer_prints_.push_back(fingerprint_of(root, world));
+        return;
+    }
+    const auto& layers = root.children();
+    for (const auto& layer : layers) {
+        if (!layer->visible || layer->alpha <= 0)
+            layer_prints_.push_back({});  // drawn nowhere
+        else
+            layer_prints_.push_back(fingerprint_of(
+                *layer,
+                world.child(layer->x, layer->y, layer->x_scale, layer->y_scale, layer->alpha)));
+    }
+    // The backmost of the overlay and the alerts that draws anything, and what lies behind it.
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const bool in_front = layers[i] == overlay_ || layers[i] == alerts_;
+        if (!in_front || !layer_prints_[i].draws) continue;
+        bool behind_draws = false;
+        for (size_t j = 0; j < i; ++j) behind_draws = behind_draws || layer_prints_[j].draws;
+        if (behind_draws) composition_ = {i, fold_fingerprints(layer_prints_, i)};
+        break;
+    }
 }
 
 std::vector<NodePtr> Stage::hits(float x, float y, bool taps) const {

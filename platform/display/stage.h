@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/display/composition.h"
+#include "platform/display/frame_fingerprint.h"
 #include "platform/display/node.h"
 
 namespace platform {
@@ -72,6 +74,11 @@ class Stage {
     // last answered (see frame_fingerprint), or a frame was asked for. A handler that changed
     // nothing drawn (a byte from the network, a timer that found nothing to do) costs no frame.
     bool take_dirty();
+    // How the frame take_dirty last looked at is to be composed: while the overlay or the alerts
+    // draw anything, the layers behind the backmost of them are drawn from a kept picture (see
+    // Composition), keyed by the fingerprint take_dirty took of them; otherwise nothing is kept.
+    // The host draws right after take_dirty, with nothing run between.
+    const Composition& composition() const { return composition_; }
 
   private:
     void tap_at(float x, float y, int64_t time_ms);
@@ -102,8 +109,12 @@ class Stage {
     int64_t last_tap_ms_ = -1'000'000;
     float last_tap_x_ = 0, last_tap_y_ = 0;
     int tap_count_ = 0;
+    // What each layer draws, as take_dirty last found it (one print of the whole root when the
+    // root is clipped or masked), and the composition that follows from it.
+    void fingerprint_layers();
+    std::vector<Fingerprint> layer_prints_, drawn_prints_;
+    Composition composition_;
     bool dirty_ = true;
-    uint64_t drawn_ = 0;  // the fingerprint of the tree when take_dirty last answered
 };
 
 }  // namespace platform
