@@ -39,6 +39,10 @@ mergeInto(LibraryManager.library, {
       s.paddingTop = s.paddingBottom = s.paddingRight = '0';
       s.fontFamily = 'Helvetica, Arial, sans-serif';
       s.zIndex = '10';
+      // A page that selects nothing under a finger (iOS Safari then types nothing into an input
+      // within it) still lets the box's text be selected, and a touch on it is the box's.
+      s.webkitUserSelect = s.userSelect = 'text';
+      s.touchAction = 'manipulation';
       var report = function() {
         var value = box.wellFormed(input.value);
         var size = lengthBytesUTF8(value) + 1;
