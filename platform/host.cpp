@@ -153,6 +153,12 @@ void Host::ask_notification_permission() {
     auto answer = [this](bool allowed) {
         notification_center_->set_permission(allowed);
         notification_center_->set_presentation_allowed(allowed);
+        // Allowed in the app's prompt, the device's own (a browser's) is asked next, while the
+        // touch that answered still lets it ask; its answer is then the one kept.
+        if (allowed && system_notifications_ &&
+            system_notifications_->permission() == SystemPermission::NotAsked)
+            system_notifications_->ask(
+                [this](SystemPermission given) { system_permission_answered(given); });
     };
     runtime_->alerts.show(
         "\u201c" + options_.app_name + "\u201d vorrebbe inviarti delle notifiche",

@@ -1,7 +1,7 @@
 // The page's side of the web build's sounds (platform/audio/web_audio.cpp): SDL's audio context
 // (Module.SDL2.audioContext) is resumed at the page's first pointer release, touch end, click or
 // key, the events a browser lets start sound (a touch's start is not one of them); said on the
-// console as "respirello: sound on".
+// console as "(browser: sound on)".
 mergeInto(LibraryManager.library, {
   respirello_audio_unlock_init: function() {
     if (typeof document === 'undefined') return;
@@ -17,7 +17,7 @@ mergeInto(LibraryManager.library, {
       ctx.resume().then(function() {
         if (ctx.state === 'running' && !on) {
           on = true;
-          console.log('respirello: sound on');
+          console.log('(browser: sound on)');
           stop();
         }
       }, function() {});

@@ -29,8 +29,11 @@ PermissionPlan plan_permission(bool asks, NotificationAnswer answer, std::option
             return plan;
         }
         case SystemPermission::NotAsked:
+            // The app's prompt first, whose Allow asks the system; allowed before, the system is
+            // asked alone; refused before, nobody is.
             plan.presentation = kept.value_or(false);
-            plan.ask_system = true;
+            plan.app_prompt = !kept;
+            plan.ask_system = kept == true;
             return plan;
         case SystemPermission::Unavailable:
             plan.presentation = kept.value_or(false);

@@ -49,10 +49,12 @@ struct PermissionPlan {
 
 // On a device that asks (asks), with the run's answer, the answer kept from an earlier launch and
 // the system's permission as it stands. On a device that asks, the system's permission is the
-// prompt's answer: granted or refused, it is taken (and kept); not asked yet, the system asks
-// (the kept answer holds meanwhile); with no system notifications, the app's own prompt asks as
-// on the simulator. A device that does not ask shows everything, and asks the system only for its
-// own notifications. An answer given for the run asks nobody; refused, the system shows nothing.
+// prompt's answer: granted or refused, it is taken (and kept). Not asked yet, the app's own
+// prompt asks as on the simulator, and its Allow asks the system, whose answer is then kept (a
+// dismissed system prompt leaves the app's answer); an Allow kept from before asks the system
+// alone. With no system notifications the app's prompt alone asks. A device that does not ask
+// shows everything, and asks the system only for its own notifications. An answer given for the
+// run asks nobody; refused, the system shows nothing.
 PermissionPlan plan_permission(bool asks, NotificationAnswer answer, std::optional<bool> kept,
                                SystemPermission system);
 

@@ -1,8 +1,9 @@
 // The page's side of the system notifications (platform/notify/web_notifications.cpp). The
 // permission's codes: 0 no Notification in this browser, 1 not asked, 2 granted, 3 denied. The
-// browser's prompt is asked at the page's first touch, click or key (browsers show it only from
-// one), said on the console as "respirello: notifications asked" and "respirello: notifications
-// granted|denied|default".
+// browser's prompt is asked at once while a touch, click or key has just activated the page (the
+// app's own prompt answered), else at the next one (browsers show it only from one), said on the
+// console as "(browser: notifications asked)" and "(browser: notifications granted|denied|
+// default)". A badge set, or cleared after it was set, is said as "(browser: badge N|none)".
 mergeInto(LibraryManager.library, {
   respirello_notify_available: function() {
     return typeof window !== 'undefined';
@@ -14,7 +15,7 @@ mergeInto(LibraryManager.library, {
   respirello_notify_ask: function() {
     var code = function(p) { return {'default': 1, 'granted': 2, 'denied': 3}[p] || 0; };
     var done = function(p) {
-      console.log('respirello: notifications ' + p);
+      console.log('(browser: notifications ' + p + ')');
       _respirello_notify_answered(code(p));
       if (Module['respirelloWake']) Module['respirelloWake']();
     };
@@ -28,7 +29,7 @@ mergeInto(LibraryManager.library, {
       if (asked) return;
       asked = true;
       events.forEach(function(type) { document.removeEventListener(type, ask, true); });
-      console.log('respirello: notifications asked');
+      console.log('(browser: notifications asked)');
       var answered = false;
       var once = function(p) {
         if (answered) return;
@@ -39,7 +40,8 @@ mergeInto(LibraryManager.library, {
       var promise = Notification.requestPermission(once);
       if (promise && promise.then) promise.then(once, function() { once(Notification.permission); });
     };
-    events.forEach(function(type) { document.addEventListener(type, ask, true); });
+    if (navigator.userActivation && navigator.userActivation.isActive) ask();
+    else events.forEach(function(type) { document.addEventListener(type, ask, true); });
   },
   respirello_notify_show: function(title, body) {
     if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
@@ -60,7 +62,10 @@ mergeInto(LibraryManager.library, {
     var done = function() {};
     if (badge > 0 && navigator.setAppBadge) navigator.setAppBadge(badge).then(done, done);
     else if (badge <= 0 && navigator.clearAppBadge) navigator.clearAppBadge().then(done, done);
-    console.log('respirello: badge ' + (badge > 0 ? badge : 'none') +
-                (navigator.setAppBadge ? '' : ' (no app badge in this browser)'));
+    // Said when set, and when cleared after it was set; the icon is cleared silently at a start.
+    if (badge <= 0 && !Module['respirelloBadgeSaid']) return;
+    Module['respirelloBadgeSaid'] = badge > 0;
+    console.log('(browser: badge ' + (badge > 0 ? badge : 'none') +
+                (navigator.setAppBadge ? '' : ', no app badge in this browser') + ')');
   },
 });

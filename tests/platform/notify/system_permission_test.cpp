@@ -52,8 +52,11 @@ TEST(SystemPermission, EachLaunchPlansByDeviceAnswerKeptAnswerAndTheSystem) {
         {true, A::Ask, none, S::Granted, {true, true, false, false, true}},
         {true, A::Ask, true, S::Granted, {true, none, false, false, true}},
         {true, A::Ask, true, S::Denied, {false, false, false, false, true}},
-        {true, A::Ask, none, S::NotAsked, {false, none, false, true, true}},
+        // Not asked yet: the app's prompt first (its Allow asks the system), or the system alone
+        // after an Allow kept from before, or nobody after a refusal.
+        {true, A::Ask, none, S::NotAsked, {false, none, true, false, true}},
         {true, A::Ask, true, S::NotAsked, {true, none, false, true, true}},
+        {true, A::Ask, false, S::NotAsked, {false, none, false, false, true}},
         // Given for the run: nobody is asked; refused, the system shows nothing either.
         {true, A::Allow, none, S::NotAsked, {true, none, false, false, true}},
         {true, A::Allow, false, S::Granted, {true, none, false, false, true}},
