@@ -1,13 +1,7 @@
 // Reading and checking the accepted keys.
 #include "service/pollen/accepted_keys.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
+#include "service/pollen/small_file.h"
 
 namespace pollini {
 
@@ -30,49 +24,6 @@ bool same_in_constant_time(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-// The whole file, or nothing and the reason in *why. Opened without waiting (a pipe would block
-// the open itself) and judged through the same handle: only a regular file within the limit is
-// read, and one that grows while it is read is held to the same limit.
-std::optional<std::string> read_small_file(const std::filesystem::path& file, std::string* why) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    std::optional<std::string> out;
-    const std::string too_large = "larger than " + std::to_string(kKeysFileLimit) + " bytes";
-    if (::fstat(fd, &st) != 0) {
-        *why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        *why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
-    } else if (static_cast<std::uintmax_t>(st.st_size) > kKeysFileLimit) {
-        *why = too_large;
-    } else {
-        std::string text;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                *why = std::strerror(errno);
-                break;
-            }
-            if (n == 0) {
-                out = std::move(text);
-                break;
-            }
-            if (text.size() + static_cast<std::size_t>(n) > kKeysFileLimit) {
-                *why = too_large;
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return out;
-}
-
 }  // namespace
 
 bool is_service_key(std::string_view text) {
@@ -87,7 +38,7 @@ bool is_service_key(std::string_view text) {
 std::optional<AcceptedKeys> AcceptedKeys::load(const std::filesystem::path& file,
                                                std::string* error) {
     std::string why;
-    auto content = read_small_file(file, &why);
+    auto content = read_small_file(file, kKeysFileLimit, &why);
     if (!content) {
         *error = "cannot read the keys file " + file.string() + ": " + why;
         return std::nullopt;

@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "service/pollen/local_day.h"
 #include "service/pollen/open_files.h"
 #include "service/pollen/reply_cache.h"
 #include "service/pollen/request_handler.h"
 #include "service/pollen/request_start.h"
+#include "service/pollen/url_unescape.h"
 #include "service/pollen/usable_cores.h"
+#include "service/pollen/weekly_report.h"
 
 namespace pollini {
 
@@ -135,7 +138,8 @@ bool declares_body(MHD_Connection* connection) {
 }
 
 void log_request(HttpServer::Shared& shared, MHD_Connection* connection, const Request& request,
-                 const Reply& reply, std::chrono::steady_clock::time_point started) {
+                 unsigned status, std::size_t bytes,
+                 std::chrono::steady_clock::time_point started) {
     auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     const ConnectionContext* context = context_of(connection);
@@ -143,9 +147,32 @@ void log_request(HttpServer::Shared& shared, MHD_Connection* connection, const R
     // A buffer of the thread's own, reused from line to line.
     thread_local std::string line;
     line.clear();
-    append_access_line(line, {std::chrono::system_clock::now(), client, &request, reply.status,
-                              reply.body.size(), took});
+    append_access_line(line,
+                       {std::chrono::system_clock::now(), client, &request, status, bytes, took});
     shared.log.add(line);
+}
+
+// Another method than GET or HEAD on the site's paths: 405, and the connection closes.
+MHD_Result refuse_site_method(HttpServer::Shared& shared, MHD_Connection* connection,
+                              const Request& request,
+                              std::chrono::steady_clock::time_point started) {
+    static const Reply reply{MHD_HTTP_METHOD_NOT_ALLOWED,
+                             error_json("only GET and HEAD are served")};
+    MHD_Response* response = MHD_create_response_from_buffer(
+        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kJsonType);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    log_request(shared, connection, request, reply.status, reply.body.size(), started);
+    return queued;
+}
+
+size_t unescape(void* /*cls*/, MHD_Connection* /*connection*/, char* text) {
+    return unescape_in_place(text);
 }
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -167,11 +194,21 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     request.method = method;
     request.path = url;
     request.has_body = declares_body(connection);
-    if (request.method == MHD_HTTP_METHOD_GET && !request.has_body && first_call) {
+    // With a site, every path but the API's is the site's, which takes HEAD as well as GET.
+    const bool to_site = shared.site && request.path != kServicePath && is_token(request.method);
+    const bool head = request.method == MHD_HTTP_METHOD_HEAD;
+    const bool readable = request.method == MHD_HTTP_METHOD_GET || (to_site && head);
+    if (readable && !request.has_body && first_call) {
         *request_state = &announced;
         return MHD_YES;
     }
     auto started = std::chrono::steady_clock::now();
+    if (to_site && readable && !request.has_body) {
+        const SiteReplies::Outcome outcome = shared.site->answer(connection, url, head);
+        log_request(shared, connection, request, outcome.status, outcome.bytes, started);
+        return outcome.queued ? MHD_YES : MHD_NO;
+    }
+    if (to_site && !readable) return refuse_site_method(shared, connection, request, started);
     request.loc = argument(connection, "loc");
     request.key = argument(connection, "key");
     request.t = argument(connection, "t");
@@ -182,7 +219,8 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     auto* response = static_cast<MHD_Response*>(entry.prepared);
     if (!response) return MHD_NO;
     MHD_Result queued = MHD_queue_response(connection, entry.reply->status, response);
-    log_request(shared, connection, request, *entry.reply, started);
+    log_request(shared, connection, request, entry.reply->status, entry.reply->body.size(),
+                started);
     return queued;
 }
 
@@ -217,7 +255,7 @@ void refuse_garbage(MHD_Connection* connection, int fd, std::string_view start,
     // The socket's buffer is empty: a refusal this short goes in one call or not at all.
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     shared.heads.shut(connection);
-    log_request(shared, connection, request, reply, started);
+    log_request(shared, connection, request, reply.status, reply.body.size(), started);
 }
 
 void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
@@ -238,6 +276,8 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     client_of(connection, context->client);
     context->watched = shared.heads.opened(connection, fd, std::chrono::steady_clock::now());
 
+    // Under TLS the first bytes are the TLS greeting, which the library judges itself.
+    if (shared.tls) return;
     char start[kStartJudged];
     ssize_t n = ::recv(fd, start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
     if (n <= 0) return;
@@ -250,31 +290,63 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
 }  // namespace
 
 std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* error) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options.port);
+    if (inet_pton(AF_INET, options.host.c_str(), &address.sin_addr) != 1) {
+        *error = "--host needs an IPv4 address (" + options.host + " is none)";
+        return std::nullopt;
+    }
+    if (options.tls && MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+        *error = "this libmicrohttpd was built without TLS: --tls cannot be served";
+        return std::nullopt;
+    }
+
     unsigned threads = pool_threads();
     unsigned connections = connection_limit(raise_open_file_limit(threads), threads);
     HeadWatch::Limits limits{kHeadDeadline, crowded_above(connections), kEvictableAfter};
 
     HttpServer server;
+    server.host_ = options.host;
     server.shared_ =
         std::make_unique<Shared>(std::move(options.keys), options.today, limits, STDOUT_FILENO);
-
-    sockaddr_in loopback{};
-    loopback.sin_family = AF_INET;
-    loopback.sin_port = htons(options.port);
-    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-
     Shared* shared = server.shared_.get();
-    server.daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, options.port, nullptr,
-        nullptr, &on_request, shared, MHD_OPTION_EXTERNAL_LOGGER, &library_message, nullptr,
-        MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE, threads,
-        MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, MHD_OPTION_CONNECTION_LIMIT, connections,
-        MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION, &on_connection, shared,
-        MHD_OPTION_NOTIFY_COMPLETED, &on_request_done, shared, MHD_OPTION_END);
+    if (options.web_root) {
+        shared->site = SiteReplies::open(*options.web_root, error);
+        if (!shared->site) return std::nullopt;
+    }
+
+    // For an option of two values the first goes in `value`, as the library's options array has it.
+    auto pointer = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
+    std::vector<MHD_OptionItem> items = {
+        {MHD_OPTION_EXTERNAL_LOGGER, pointer(&library_message), nullptr},
+        {MHD_OPTION_SOCK_ADDR, 0, &address},
+        {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
+        {MHD_OPTION_LISTEN_BACKLOG_SIZE, kListenBacklog, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, connections, nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kConnectionMemory), nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, pointer(&on_connection), shared},
+        {MHD_OPTION_NOTIFY_COMPLETED, pointer(&on_request_done), shared},
+        {MHD_OPTION_UNESCAPE_CALLBACK, pointer(&unescape), nullptr},
+    };
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    if (options.tls) {
+        server.tls_ = std::make_unique<TlsPair>(std::move(*options.tls));
+        shared->tls = true;
+        flags |= MHD_USE_TLS;
+        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, server.tls_->key.data()});
+        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, server.tls_->certificate.data()});
+    }
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+
+    server.daemon_ = MHD_start_daemon(flags, options.port, nullptr, nullptr, &on_request, shared,
+                                      MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (!server.daemon_) {
-        *error = "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" +
-                 std::strerror(errno) + ")";
+        const int why = errno;
+        *error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + " (" +
+                 std::strerror(why) + ")";
+        if (options.tls) error->append("; or the certificate and key were refused");
         return std::nullopt;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(server.daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -289,8 +361,16 @@ std::optional<HttpServer> HttpServer::start(ServerOptions options, std::string* 
     return server;
 }
 
+std::string HttpServer::address() const {
+    return std::string(tls_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_);
+}
+
 HttpServer::HttpServer(HttpServer&& other) noexcept
-    : daemon_(other.daemon_), port_(other.port_), shared_(std::move(other.shared_)) {
+    : daemon_(other.daemon_),
+      port_(other.port_),
+      host_(std::move(other.host_)),
+      tls_(std::move(other.tls_)),
+      shared_(std::move(other.shared_)) {
     other.daemon_ = nullptr;
 }
 

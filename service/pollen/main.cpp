@@ -1,7 +1,8 @@
 // respirello-pollini: the stand-in pollen service the app asks for the weekly report of a region.
-//   respirello-pollini [--port N] [--keys FILE] [--today YYYY-MM-DD]
-// Prints "listening on http://127.0.0.1:PORT" first, then one access line per request, and stops
-// cleanly on SIGINT or SIGTERM.
+//   respirello-pollini [--host ADDR] [--port N] [--keys FILE] [--today YYYY-MM-DD]
+//                      [--web-root DIR] [--tls CERT KEY]
+// Prints "listening on http://HOST:PORT" (https with --tls) first, then one access line per
+// request, and stops cleanly on SIGINT or SIGTERM.
 #include <unistd.h>
 
 #include <csignal>
@@ -14,15 +15,23 @@
 #include "service/pollen/accepted_keys.h"
 #include "service/pollen/civil_date.h"
 #include "service/pollen/http_server.h"
+#include "service/pollen/small_file.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: respirello-pollini [--port N] [--keys FILE] [--today YYYY-MM-DD]\n"
-    "  --port N             TCP port on 127.0.0.1 (default 8095; 0 picks a free one)\n"
+    "usage: respirello-pollini [--host ADDR] [--port N] [--keys FILE] [--today YYYY-MM-DD]\n"
+    "                          [--web-root DIR] [--tls CERT KEY]\n"
+    "  --host ADDR          the IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
+    "  --port N             TCP port (default 8095; 0 picks a free one)\n"
     "  --keys FILE          the accepted service keys, one a line (default pollini_keys.txt\n"
     "                       beside the binary)\n"
-    "  --today YYYY-MM-DD   the date to report for (default the local date of each request)\n";
+    "  --today YYYY-MM-DD   the date to report for (default the local date of each request)\n"
+    "  --web-root DIR       serve the site in DIR beside the API (/ is DIR/index.html)\n"
+    "  --tls CERT KEY       serve HTTPS with this certificate and private key (PEM files)\n";
+
+// A certificate or key file is a regular file of at most this many bytes.
+constexpr std::size_t kTlsFileLimit = std::size_t{64} * 1024;
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "respirello-pollini: %s\n%s", message.c_str(), kUsage.data());
@@ -61,7 +70,23 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc)
             return usage_error("unknown option or missing value: " + std::string(arg));
         std::string_view value = argv[++i];
-        if (arg == "--port") {
+        if (arg == "--tls") {
+            if (i + 1 >= argc) return usage_error("--tls needs a certificate file and a key file");
+            const std::string_view key_file = argv[++i];
+            std::string why;
+            auto certificate = pollini::read_small_file(std::string(value), kTlsFileLimit, &why);
+            if (!certificate)
+                return usage_error("cannot read the certificate " + std::string(value) + ": " +
+                                   why);
+            auto key = pollini::read_small_file(std::string(key_file), kTlsFileLimit, &why);
+            if (!key)
+                return usage_error("cannot read the key " + std::string(key_file) + ": " + why);
+            options.tls = pollini::TlsPair{std::move(*certificate), std::move(*key)};
+        } else if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--web-root") {
+            options.web_root = std::filesystem::path(value);
+        } else if (arg == "--port") {
             auto port = port_of(value);
             if (!port) return usage_error("--port needs a number from 0 to 65535");
             options.port = *port;
@@ -98,7 +123,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "respirello-pollini: %s\n", error.c_str());
         return 1;
     }
-    std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+    std::printf("listening on %s\n", server->address().c_str());
     std::fflush(stdout);
 
     int received = 0;
