@@ -206,6 +206,8 @@ Result<platform::HostOptions> host_options(const Options& o) {
     h.boundaries = {resources / "geo/italy-provinces.geojson", "Italia", "IT",
                     resources / "geo/italy-territory.geojson"};
     h.position = *where;
+    // Neither given: a device that can find its position (a browser) finds it.
+    h.own_position = o.position.empty() && !o.no_location;
     if (!o.http_timeouts.empty()) {
         if (auto set = set_http_timeouts(o.http_timeouts, h.http_limits); !set)
             return Error(set.error());

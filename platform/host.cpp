@@ -48,12 +48,17 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
         clock_ = std::move(rc);
     }
     geo_device_ = std::make_unique<geo::GeoDevice>(options_.boundaries, options_.position);
+    if (options_.own_position && backend_->windowed())
+        geo_device_->set_locator(geo::make_device_locator());
     notification_center_ = std::make_unique<NotificationCenter>(
         console_, options_.folders.device / "notifications.json");
     if (backend_->windowed()) {
         std::string note;
         audio_ = make_mixer_audio(options_.folders.resources, &note);
         if (!note.empty()) console_.print("(simulator: " + note + ")");
+        audio_->on_note = [this](const std::string& said) {
+            console_.print("(simulator: " + said + ")");
+        };
     } else {
         audio_ = std::make_unique<SilentAudio>();
     }
@@ -73,6 +78,28 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     painter_->on_broken_picture = [this](const std::string& file, const std::string& why) {
         report_broken_picture(file, why);
     };
+    if (backend_->windowed()) {
+        text_overlay_ = make_text_overlay();
+        system_notifications_ = make_system_notifications();
+    }
+    if (text_overlay_) {
+        // Between the loop's turns, as the backend's own input comes.
+        text_overlay_->on_input = [this](const InputEvent& ev) {
+            if (runtime_) handle(ev);
+        };
+        text_overlay_->on_blur = [this] {
+            if (runtime_) runtime_->stage.blur();
+        };
+    }
+}
+
+void Host::text_input_changed(const std::optional<Rect>& area) {
+    backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
+    if (!text_overlay_) return;
+    if (area)
+        text_overlay_->show(to_pixels(*area), runtime_->stage.text_input_content(), metrics_);
+    else
+        text_overlay_->hide();
 }
 
 void Host::report_broken_picture(const std::string& file, const std::string& why) {
@@ -97,22 +124,29 @@ Host::~Host() {
 
 void Host::settle_notification_permission() {
     auto& center = *notification_center_;
-    if (!asks_notification_permission_) {
-        center.set_presentation_allowed(true);
-        return;
-    }
-    switch (options_.notification_answer) {
-        case NotificationAnswer::Allow:
-            center.set_presentation_allowed(true);
-            return;
-        case NotificationAnswer::Deny:
-            center.set_presentation_allowed(false);
-            return;
-        case NotificationAnswer::Ask:
-            break;
-    }
+    const auto system =
+        system_notifications_ ? system_notifications_->permission() : SystemPermission::Unavailable;
+    permission_plan_ = plan_permission(asks_notification_permission_, options_.notification_answer,
+                                       center.permission(), system);
+    if (permission_plan_.keep) center.set_permission(*permission_plan_.keep);
     // Until the user answers, nothing is shown; the answer is kept and never asked again.
-    center.set_presentation_allowed(center.permission().value_or(false));
+    center.set_presentation_allowed(permission_plan_.presentation);
+}
+
+void Host::system_permission_answered(SystemPermission given) {
+    auto keep = answer_kept(asks_notification_permission_, options_.notification_answer, given);
+    if (!keep) return;
+    notification_center_->set_permission(*keep);
+    notification_center_->set_presentation_allowed(*keep);
+}
+
+void Host::present_by_system(const LocalNotification& n) {
+    if (!system_notifications_ || !permission_plan_.system_shows ||
+        !notification_center_->presentation_allowed() ||
+        system_notifications_->permission() != SystemPermission::Granted)
+        return;
+    if (system_notifications_->show(options_.app_name, n.payload.alert))
+        console_.print("(simulator: the browser shows it too: \"" + n.payload.alert + "\")");
 }
 
 void Host::ask_notification_permission() {
@@ -136,12 +170,20 @@ void Host::launch() {
                                          *notification_center_, *geo_device_, options_.http_limits);
     runtime_->banner.app_name = options_.app_name;
     runtime_->stage.on_text_input = [this](const std::optional<Rect>& area) {
-        backend_->set_text_input(area ? std::optional<SDL_Rect>(to_pixels(*area)) : std::nullopt);
+        text_input_changed(area);
     };
+    // What the phone does itself for a notification while the app is open, and the device's own
+    // notifications after it.
+    runtime_->notifications.present =
+        [this, own = std::move(runtime_->notifications.present)](const LocalNotification& n) {
+            if (own) own(n);
+            present_by_system(n);
+        };
     // The system's prompt stands over the app from its first frame.
-    if (asks_notification_permission_ && options_.notification_answer == NotificationAnswer::Ask &&
-        !notification_center_->permission())
-        ask_notification_permission();
+    if (permission_plan_.app_prompt) ask_notification_permission();
+    if (permission_plan_.ask_system && system_notifications_)
+        system_notifications_->ask(
+            [this](SystemPermission given) { system_permission_answered(given); });
     app_ = factory_(*runtime_);
     app_->start();
     settle();
@@ -154,6 +196,7 @@ void Host::terminate() {
     requests_of_past_launches_ += runtime_->http.started();
     runtime_.reset();
     backend_->set_text_input(std::nullopt);
+    if (text_overlay_) text_overlay_->hide();
 }
 
 SDL_Rect Host::to_pixels(const Rect& r) const {
@@ -248,6 +291,8 @@ void Host::settle() {
     }
     // What ran may have hidden the screen under the finger or put an alert in front of it.
     runtime_->stage.review_touch();
+    // The device's icon shows the badge as the centre holds it.
+    if (system_notifications_) system_notifications_->set_badge(notification_center_->badge());
     // A frame only when something drawn changed: the stage compares what it would draw now with
     // what it drew, so a handler that changed nothing on screen costs no frame.
     if (runtime_->stage.take_dirty()) render();

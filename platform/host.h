@@ -17,18 +17,15 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
+#include "platform/backend/text_overlay.h"
 #include "platform/core/clock.h"
 #include "platform/core/console.h"
 #include "platform/geo/position_services.h"
 #include "platform/notify/notification_center.h"
+#include "platform/notify/system_notifications.h"
 #include "platform/runtime.h"
 
 namespace platform {
-
-// How the user answers the system's prompt to allow notifications, on devices that ask: as they
-// tap it (`ask`: the prompt shows at the first launch, the answer is kept with the device's
-// notifications), or given for the run without a prompt.
-enum class NotificationAnswer { Ask, Allow, Deny };
 
 struct HostOptions {
     DeviceProfile device;
@@ -42,7 +39,10 @@ struct HostOptions {
     bool record_frame_times = false;  // for measurements; a long run would otherwise pile them up
     geo::BoundaryData boundaries;     // what the reverse geocoder and the map views draw on
     std::optional<geo::LatLon> position;  // the device's position; nothing: no location
-    HttpLimits http_limits;               // the platform's time-outs (tests shorten them)
+    // A window's device that finds its position by itself (a browser's geolocation) answers with
+    // that instead of position; set when no position was given.
+    bool own_position = false;
+    HttpLimits http_limits;  // the platform's time-outs (tests shorten them)
     NotificationAnswer notification_answer = NotificationAnswer::Allow;
 };
 
@@ -133,6 +133,8 @@ class Host {
     // How long an interactive run may sleep now (ms; negative: until input).
     int64_t interactive_wait_ms() const;
     void handle(const InputEvent& ev);
+    // Passes text input on to the backend (and the device's box, where there is one).
+    void text_input_changed(const std::optional<Rect>& area);
     SDL_Rect to_pixels(const Rect& r) const;
     void report_broken_picture(const std::string& file, const std::string& why);
     // Decides whether this launch shows notifications: on a device that asks, by the answer for
@@ -140,6 +142,10 @@ class Host {
     void settle_notification_permission();
     // The system's prompt, over the app; the answer is kept with the device's notifications.
     void ask_notification_permission();
+    // The device's own prompt (a browser's) was answered.
+    void system_permission_answered(SystemPermission given);
+    // A delivered notification shown by the device's own notifications too, where it grants them.
+    void present_by_system(const LocalNotification& n);
 
     HostOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -156,12 +162,18 @@ class Host {
     std::unique_ptr<SdlPainter> painter_;
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Application> app_;
+    // The device's own box over the field being typed into (a page's <input>); nothing on the
+    // desktop, whose keyboard types into the field itself.
+    std::unique_ptr<TextOverlay> text_overlay_;
     HostStats stats_;
     uint64_t requests_of_past_launches_ = 0;
     KeyHandler key_handler_;
     bool quit_ = false;
     std::set<std::string> broken_pictures_;      // said on the console already
     bool asks_notification_permission_ = false;  // the device's display configuration says so
+    // The device's own notifications and badge (a browser's); nothing on the desktop.
+    std::unique_ptr<SystemNotifications> system_notifications_;
+    PermissionPlan permission_plan_;  // this launch's
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class Audio {
     // How many sounds played since the start, and the path of the latest (empty before any).
     uint64_t plays() const { return plays_; }
     const std::string& last_played() const { return last_played_; }
+    // Told what the device says about its sound: a sound it did not play, and why.
+    std::function<void(const std::string& note)> on_note;
 
   protected:
     virtual void load_backend(SoundHandle, const std::string& path) = 0;

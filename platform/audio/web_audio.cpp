@@ -1,12 +1,20 @@
 // The web build's sounds: SDL_mixer, linked in, on SDL's audio (Web Audio in a browser). The
 // browser decodes no Core Audio Format, so a CAF named by the app (a notification's alarm.caf) is
 // played from the WAV of the same name beside it, which the artwork tool makes for the web build.
+// A browser keeps a page's audio off until the person first touches it or presses a key
+// (platform/audio/web_audio.js turns it on then): a sound due before is not played, and the
+// console says so, rather than heard late when the audio comes on.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <map>
 
 #include "platform/audio/audio.h"
+
+extern "C" {
+void respirello_audio_unlock_init();
+int respirello_audio_running();
+}
 
 namespace platform {
 
@@ -37,7 +45,14 @@ class WebMixerAudio final : public Audio {
     }
     void play_backend(SoundHandle h) override {
         auto it = chunks_.find(h);
-        if (it != chunks_.end()) Mix_PlayChannel(-1, it->second, 0);
+        if (it == chunks_.end()) return;
+        if (!respirello_audio_running()) {
+            if (on_note)
+                on_note("sound skipped: the browser plays none before the page is touched: " +
+                        path_of(h));
+            return;
+        }
+        Mix_PlayChannel(-1, it->second, 0);
     }
 
   private:
@@ -55,6 +70,7 @@ std::unique_ptr<Audio> make_mixer_audio(const std::filesystem::path& resources, 
         return std::make_unique<SilentAudio>();
     }
     Mix_Init(MIX_INIT_MP3);
+    respirello_audio_unlock_init();
     return std::make_unique<WebMixerAudio>(resources);
 }
 

@@ -205,15 +205,17 @@ bool Stage::editing(const EditingEvent& ev) {
     return true;
 }
 
-void Stage::start_text_input(const Rect& area) {
+void Stage::start_text_input(const Rect& area, TextInputContent content) {
     if (!focused()) return;
     text_input_ = area;
+    text_input_content_ = std::move(content);
     if (on_text_input) on_text_input(text_input_);
 }
 
 void Stage::stop_text_input() {
     if (!text_input_) return;
     text_input_.reset();
+    text_input_content_ = {};
     if (on_text_input) on_text_input(text_input_);
 }
 

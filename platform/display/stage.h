@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/node.h"
+#include "platform/display/text_input.h"
 
 namespace platform {
 
@@ -54,10 +55,13 @@ class Stage {
 
     // Asks the device for its keyboard (and input method) while the focused node takes text; the
     // area (content units) is what is being typed into, which the input method keeps clear.
-    // Ignored without a focused node; ends when the focus moves or goes.
-    void start_text_input(const Rect& area);
+    // Ignored without a focused node; ends when the focus moves or goes. The content is what the
+    // node holds, for a device that types into a copy of it (see text_input.h); asking again while
+    // text input is on tells the new area and content.
+    void start_text_input(const Rect& area, TextInputContent content = {});
     void stop_text_input();
     const std::optional<Rect>& text_input_area() const { return text_input_; }
+    const TextInputContent& text_input_content() const { return text_input_content_; }
     // Told each time text input starts (with its area) or stops (nothing): the host passes it on
     // to the backend.
     std::function<void(const std::optional<Rect>& area)> on_text_input;
@@ -86,6 +90,7 @@ class Stage {
     std::shared_ptr<Group> root_, screens_, overlay_, front_, alerts_, system_;
     std::weak_ptr<Node> focused_;
     std::optional<Rect> text_input_;
+    TextInputContent text_input_content_;
     std::weak_ptr<Node> owner_;
     // For a touch nobody took: the frontmost tap listener where it came down.
     std::weak_ptr<Node> tap_anchor_;

@@ -54,6 +54,16 @@ Result<std::shared_ptr<const ReverseGeocoder>> GeoDevice::geocoder() {
 }
 
 PositionServices::Ticket PositionServices::locate(std::function<void(const LocationAnswer&)> done) {
+    if (auto locator = device_.locator()) {
+        // The locator answers on a later turn by itself; a ticket let go drops the answer.
+        auto ticket = std::make_shared<std::function<void(const LocationAnswer&)>>(std::move(done));
+        std::weak_ptr<std::function<void(const LocationAnswer&)>> weak = ticket;
+        locator->locate([weak](const LocationAnswer& answer) {
+            auto alive = weak.lock();
+            if (alive && *alive) (*alive)(answer);
+        });
+        return ticket;
+    }
     GeoDevice* device = &device_;
     return answer_later<LocationAnswer>(
         loop_,
@@ -79,6 +89,13 @@ PositionServices::Ticket PositionServices::reverse_geocode(
         },
         std::move(done));
 }
+
+#ifndef __EMSCRIPTEN__
+// The simulator's position is the one given (or none).
+std::shared_ptr<Locator> make_device_locator() {
+    return nullptr;
+}
+#endif
 
 std::shared_ptr<const ReverseGeocoder> PositionServices::boundaries() {
     return device_.geocoder().value_or(nullptr);

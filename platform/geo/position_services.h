@@ -39,14 +39,34 @@ struct BoundaryData {
     std::filesystem::path territory;
 };
 
+// Where the device's own position comes from, when it has a way of its own to find it (a
+// browser's geolocation): each request is answered once, later, on the event thread, with a
+// position or the reason there is none (refused, unavailable, timed out).
+class Locator {
+  public:
+    virtual ~Locator() = default;
+    virtual void locate(std::function<void(const LocationAnswer&)> done) = 0;
+};
+
+// The device's own locator, or nothing when it has none (the simulator and Node, whose position
+// is the one given).
+std::shared_ptr<Locator> make_device_locator();
+
 class GeoDevice {
   public:
     explicit GeoDevice(BoundaryData data, std::optional<LatLon> position)
         : data_(std::move(data)), position_(position) {}
 
-    // The position the device reports; nothing: every request answers an error.
+    // The position the device reports; nothing: every request answers an error. A device with a
+    // locator of its own answers with what the locator finds instead.
     std::optional<LatLon> position() const { return position_; }
-    void set_position(std::optional<LatLon> position) { position_ = position; }
+    // A position given by hand (a script's) replaces the device's own locator.
+    void set_position(std::optional<LatLon> position) {
+        position_ = position;
+        locator_.reset();
+    }
+    void set_locator(std::shared_ptr<Locator> locator) { locator_ = std::move(locator); }
+    const std::shared_ptr<Locator>& locator() const { return locator_; }
 
     // The next reverse geocoding answers this error instead of an address, once.
     void fail_next_geocode(std::string text) { geocode_error_ = std::move(text); }
@@ -59,6 +79,7 @@ class GeoDevice {
   private:
     BoundaryData data_;
     std::optional<LatLon> position_;
+    std::shared_ptr<Locator> locator_;
     std::optional<std::string> geocode_error_;
     bool loaded_ = false;
     std::shared_ptr<const ReverseGeocoder> geocoder_;

@@ -64,6 +64,12 @@ void TextField::set_text(std::string text) {
     composition_.clear();
     caret_ = text_.size();
     layout();
+    // A keyboard that edits a copy of the text gets the new one.
+    if (focused()) start_text_input();
+}
+
+void TextField::start_text_input() {
+    stage_.start_text_input(world_bounds(), TextInputContent{text_, style_, kFill, 1, kPadding});
 }
 
 void TextField::focus() {
@@ -77,7 +83,7 @@ bool TextField::focused() const {
 
 void TextField::focus_changed(bool now) {
     if (now) {
-        stage_.start_text_input(world_bounds());
+        start_text_input();
     } else {
         composition_.clear();
     }

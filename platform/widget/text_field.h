@@ -47,6 +47,8 @@ class TextField : public Group {
     void typed(const std::string& text);
     void composing(const EditingEvent& ev);
     void focus_changed(bool focused);
+    // Asks for the device's keyboard over the field, with what it holds.
+    void start_text_input();
     void changed();
     // Shows the text, the composition and the caret, scrolled so the caret is in view.
     void layout();
