@@ -158,7 +158,8 @@ def therapy(j, page):
     page.tap('image="assets/salva.png"')
     page.wait_visible('text="   h09"')
     rows = page.texts()
-    if label not in rows:
+    # The list shows a label after a margin of spaces, as the app lays its rows out.
+    if label not in [t.strip() for t in rows]:
         raise Failure(f"the label {label!r} in the list, found {rows}")
     pending = page.notifications()["pending"]
     if len(pending) != 1 or pending[0].get("alert") != "Ora Terapia!":
@@ -167,10 +168,12 @@ def therapy(j, page):
     page.reload()
     page.tap('text="Memo terap."')
     page.wait_visible('text="   h09"')
-    if label not in page.texts():
+    if label not in [t.strip() for t in page.texts()]:
         raise Failure(f"the label {label!r} listed after a reload, found {page.texts()}")
     kept = page.notifications()["pending"]
-    if [n.get("due") for n in kept] != [n.get("due") for n in pending]:
+    # Armed afresh at each start, a reminder keeps its minute; its second follows the arming.
+    if [(n.get("alert"), n.get("due", "")[:16]) for n in kept] != \
+            [(n.get("alert"), n.get("due", "")[:16]) for n in pending]:
         raise Failure(f"the pending reminder kept over a reload {pending}, found {kept}")
     j.shot("therapy-list")
 
