@@ -205,9 +205,10 @@ def archive_scroll(b, url):
 
 
 def renderer_rss_kb(browser_pid):
-    """Resident memory of the browser's renderer processes (the page's tab): the total and each."""
-    total = 0
-    each = []
+    """Resident memory (KB) of the browser's renderers for web pages, largest first: the browser's
+    own pages (--top-chrome-webui) and extensions are left out; after a visit the largest is the
+    page's, the others are blank pages kept for reuse."""
+    found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
@@ -218,15 +219,15 @@ def renderer_rss_kb(browser_pid):
                 status = f.read()
         except OSError:
             continue
-        if b"--type=renderer" not in cmd:
+        if b"--type=renderer" not in cmd or b"--top-chrome-webui" in cmd or \
+                b"--extension-process" in cmd:
             continue
         ppid = int(re.search(r"PPid:\s+(\d+)", status).group(1))
         if not is_descendant(ppid, browser_pid):
             continue
         m = re.search(r"VmRSS:\s+(\d+)", status)
-        each.append(int(m.group(1)) if m else 0)
-        total += each[-1]
-    return total, each
+        found.append(int(m.group(1)) if m else 0)
+    return sorted(found, reverse=True)
 
 
 def is_descendant(pid, ancestor):
@@ -343,16 +344,17 @@ def main():
 
         b = Browser()
         try:
-            blank, (rss, each), heap, wasm = tab_tour(b, url)
+            blank, renderers, heap, wasm = tab_tour(b, url)
         finally:
             b.close()
         peak = desktop_peak_kb(url)
         print("  memory after a tour of the screens a finger reaches")
-        print(f"    tab (renderer RSS)  {rss / 1024:7.1f} MB  (JS heap {heap / 1e6:.1f} MB, "
-              f"wasm memory {(wasm or 0) / 1048576:.1f} MB; renderers {[k // 1024 for k in each]} "
-              f"MB; on about:blank before: {blank[0] / 1024:.1f} MB)")
-        print(f"    desktop app's peak  {peak / 1024:7.1f} MB  (bench/tour.script, headless)")
-        print(f"    ratio               {rss / peak:7.2f} x  (goal <= 2)")
+        rss = renderers[0] if renderers else 0
+        print(f"    tab (its renderer's RSS) {rss / 1024:7.1f} MB  (JS heap {heap / 1e6:.1f} MB, "
+              f"wasm memory {(wasm or 0) / 1048576:.1f} MB; a blank page's renderer "
+              f"{(blank[0] if blank else 0) / 1024:.1f} MB)")
+        print(f"    desktop app's peak       {peak / 1024:7.1f} MB  (bench/tour.script, headless)")
+        print(f"    ratio                    {rss / peak:7.2f} x  (goal <= 2)")
     finally:
         floor_server.shutdown()
         service.terminate()

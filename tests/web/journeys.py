@@ -51,6 +51,13 @@ def privacy_gate(j, page):
     mark = page.console_mark()
     page.open(fresh=True)
     page.wait_console("ZONA nonletto", mark)
+    j.step("the app's values as the page reads them")
+    # No tab is chosen behind the gate: a value that is null, told from a name the app keeps
+    # no value by.
+    if not page.b.evaluate("window.respirello.state('tab') === null"):
+        raise Failure(f"state tab null behind the gate, found {page.state('tab')!r}")
+    if not page.b.evaluate("window.respirello.state('no such value') === undefined"):
+        raise Failure("undefined for a name the app keeps no value by, found a value")
     answer_notification_prompt(j, page)
     j.step("forward without the tick")
     page.wait_visible("informativa")

@@ -23,7 +23,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from app_page import AppPage, PROFILES  # noqa: E402
+from app_page import AppPage  # noqa: E402
 from devtools import Browser, Failure  # noqa: E402
 import journeys  # noqa: E402
 
