@@ -37,6 +37,11 @@ bool bracketed_address(std::string_view host) {
 
 // Checked by hand rather than by a regular expression, whose compilation would cost every start.
 bool is_service_url(const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // The site's own settings leave it empty: the page's origin, against which the browser
+    // resolves the request's path (the service that serves the page answers it).
+    if (text.empty()) return true;
+#endif
     if (text.size() > 256) return false;
     std::string_view rest(text);
     if (rest.starts_with("https://"))

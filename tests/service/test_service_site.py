@@ -247,6 +247,44 @@ class SiteTest(unittest.TestCase):
         status, _, _ = self.service.get("/floravento/service?loc=LOM&key=%s%%00&t=wpt,r" % KEY)
         self.assertEqual(status, 403)  # a NUL never cuts a key short into one accepted
 
+    def test_clients_asking_for_a_file_at_once_all_get_it_whole(self):
+        # The first requests of a file meet before it is kept: each is answered with the file.
+        name = "concurrent.js"
+        text = "".join("let v%d = %d;\n" % (i % 90, i) for i in range(20000)).encode()
+        with open(os.path.join(self.site, name), "wb") as f:
+            f.write(text)
+        clients = 40
+        barrier = threading.Barrier(clients)
+        results = [None] * clients
+
+        def client(i):
+            try:
+                barrier.wait(timeout=20)
+                status, head, body = self.service.get(
+                    "/" + name, headers={"Accept-Encoding": "gzip"} if i % 2 else {})
+                if head.get("content-encoding") == "gzip":
+                    body = gzip.decompress(body)
+                results[i] = status == 200 and body == text
+            except Exception as error:  # noqa: BLE001 - reported through the results
+                results[i] = repr(error)
+
+        threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(timeout=60)
+        self.assertEqual([r for r in results if r is not True], [])
+
+    def test_garbage_is_still_refused_with_400_beside_a_site(self):
+        import socket
+        with socket.create_connection(("127.0.0.1", self.service.port), timeout=5) as sock:
+            sock.sendall(b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03")
+            reply = b""
+            while chunk := sock.recv(65536):
+                reply += chunk
+        self.assertTrue(reply.startswith(b"HTTP/1.1 400 "), reply)
+        self.assertIn(b"malformed request", reply)
+
     def test_a_file_too_large_to_keep_is_sent_from_its_file(self):
         big = os.path.join(self.site, "big.data")
         size = 64 * 1024 * 1024 + 4096
@@ -361,6 +399,15 @@ class TlsTest(unittest.TestCase):
         run = self.curl("http://127.0.0.1:%d/" % self.service.port)
         self.assertNotEqual(run.returncode, 0)
         self.assertNotIn(b"doctype", run.stdout)
+        # Bytes that are no TLS greeting end the connection; they hold nothing open.
+        import socket
+        with socket.create_connection(("127.0.0.1", self.service.port), timeout=10) as sock:
+            sock.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n" + b"\0" * 64)
+            try:
+                while sock.recv(65536):
+                    pass
+            except ConnectionResetError:
+                pass
         # The service still answers a trusting client afterwards.
         context = ssl.create_default_context(cafile=os.path.join(self.certs, "ca.pem"))
         self.assertEqual(self.service.get("/", context=context)[0], 200)

@@ -448,6 +448,84 @@ class WebSounds(unittest.TestCase):
             self.assertFalse((out / "alarm.wav").exists())
 
 
+
+class WebIcons(unittest.TestCase):
+    """The web app's icons, which the site's manifest (web/manifest.webmanifest) names: each at
+    its size, the "any" ones rounded (clear corners), the maskable one filling its square with the
+    mascot inside the circle every launcher's mask keeps; the manifest's colours are the art's."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        out = Path(cls.tmp.name)
+        cls.icons = out / "icons"
+        result = run_generator(out, "--only", "avanti", "--web-icons", str(cls.icons))
+        assert result.returncode == 0, result.stderr
+        import json
+        import tomllib
+        cls.manifest = json.loads((HERE.parent.parent / "web" / "manifest.webmanifest").read_text())
+        with open(HERE / "art.toml", "rb") as f:
+            cls.art = tomllib.load(f)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def colour(self, value):
+        return self.art["colours"].get(value, value).upper()
+
+    def test_every_icon_the_manifest_names_is_drawn_at_its_size(self):
+        names = set()
+        for icon in self.manifest["icons"]:
+            with self.subTest(icon["src"]):
+                self.assertTrue(icon["src"].startswith("icons/"))
+                path = self.icons / icon["src"][len("icons/"):]
+                names.add(path.name)
+                with Image.open(path) as im:
+                    side = int(icon["sizes"].split("x")[0])
+                    self.assertEqual(im.size, (side, side))
+                    self.assertEqual(icon["sizes"], "%dx%d" % im.size)
+        self.assertEqual(names, {p.name for p in self.icons.iterdir()})
+        purposes = sorted(i["purpose"] for i in self.manifest["icons"])
+        self.assertEqual(purposes, ["any", "any", "maskable"])
+        self.assertEqual({i["sizes"] for i in self.manifest["icons"] if i["purpose"] == "any"},
+                         {"192x192", "512x512"})
+
+    def test_any_icons_are_rounded_and_the_maskable_one_keeps_the_mascot_in_its_safe_circle(self):
+        for side in self.art["web_icons"]["sizes"]:
+            with self.subTest(side=side), Image.open(self.icons / f"icon-{side}.png") as im:
+                rgba = im.convert("RGBA")
+                self.assertEqual(rgba.getpixel((0, 0))[3], 0)
+                self.assertEqual(rgba.getpixel((side - 1, side - 1))[3], 0)
+                self.assertEqual(rgba.getpixel((side // 2, 2))[3], 255)
+                self.assertEqual(rgba.getpixel((side // 2, side // 2))[3], 255)
+        side = self.art["web_icons"]["maskable_size"]
+        radius = side * self.art["web_icons"]["safe_fraction"] / 2
+        with Image.open(self.icons / f"icon-maskable-{side}.png") as im:
+            rgb = im.convert("RGB")
+            white, outside = 0, []
+            for y in range(0, side, 2):
+                for x in range(0, side, 2):
+                    r, g, b = rgb.getpixel((x, y))
+                    if min(r, g, b) > 200:  # the mascot and its tails, never the sky
+                        white += 1
+                        if (x - side / 2) ** 2 + (y - side / 2) ** 2 > radius ** 2:
+                            outside.append((x, y))
+            self.assertGreater(white, 2000)
+            self.assertEqual(outside, [])
+            self.assertEqual(rgb.getpixel((0, 0)), rgb.getpixel((side - 1, 0)))  # full bleed
+
+    def test_the_manifest_says_standalone_portrait_in_the_arts_colours(self):
+        m = self.manifest
+        self.assertEqual((m["name"], m["display"], m["orientation"]),
+                         ("Respirello", "standalone", "portrait"))
+        self.assertEqual((m["start_url"], m["scope"]), ("./", "./"))
+        self.assertTrue(m["short_name"])
+        look = self.art["web_icons"]
+        self.assertEqual(m["theme_color"].upper(), self.colour(look["theme_colour"]))
+        self.assertEqual(m["background_color"].upper(), self.colour(look["background_colour"]))
+
+
 class TextsThatGrowTooLong(unittest.TestCase):
     """A sentence made longer must stop the build, not spill over the app's controls."""
 

@@ -14,6 +14,7 @@ from pathlib import Path
 from . import config
 from .catalogue import catalogue, render, scales_of
 from .config import ArtError
+from .pictures.app_icon import write_web_icons
 from .sounds import SOUNDS, make_sound
 
 HERE = Path(__file__).resolve().parent.parent
@@ -37,6 +38,8 @@ def main(argv=None) -> int:
     parser.add_argument("--only", nargs="*", help="draw only these pictures (by base name)")
     parser.add_argument("--web-sounds", action="store_true",
                         help="also write each CAF sound as a WAV beside it, for the web build")
+    parser.add_argument("--web-icons", type=Path, metavar="DIR",
+                        help="also write the web app's icons (its manifest names them) into DIR")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     args = parser.parse_args(argv)
 
@@ -69,6 +72,8 @@ def main(argv=None) -> int:
                 written += render(p, s, args.out)
             for n in sounds:
                 written += make_sound(n, args.out, args.lame, args.web_sounds)
+        if args.web_icons:
+            written += write_web_icons(args.web_icons)
     except ArtError as e:
         print(f"generate.py: error: {e}", file=sys.stderr)
         return 1
