@@ -5,7 +5,9 @@ Every picture comes in variants by scale: name.png, name@2.png, name@2x.png, nam
 draws with the variants of its own scale and falls back to the base ones, so the base pictures go
 with the rest of the resources into the folder the page always loads (respirello.data), and each
 variant's pictures into a pack of their own, pictures<SUFFIX>.pack, fetched only by the devices
-that draw with them.
+that draw with them. A device that falls back from its best variant to another one needs of the
+other only the pictures its best lacks: those are pictures<OTHER>.under<BEST>.pack, one for each
+two suffixes.
 
 A name that has variants of its own (mask_archivio@2.png beside mask_archivio@2@2x.png) is a base
 picture, whatever it ends with.
@@ -80,6 +82,18 @@ def main(argv):
     os.makedirs(site, exist_ok=True)
     for suffix, files in packs.items():
         write_pack(os.path.join(site, 'pictures' + suffix + '.pack'), files)
+    # A variant's picture is found in place of another's with the same name and extension.
+    def picture(where, suffix):
+        stem, ext = os.path.splitext(where)
+        return stem[:-len(suffix)] + ext
+    for other in suffixes:
+        for best in suffixes:
+            if other == best:
+                continue
+            has_best = {picture(where, best) for where, _ in packs[best]}
+            lacking = [(where, source) for where, source in packs[other]
+                       if picture(where, other) not in has_best]
+            write_pack(os.path.join(site, 'pictures%s.under%s.pack' % (other, best)), lacking)
 
 
 if __name__ == '__main__':

@@ -7,8 +7,8 @@
 // main() is not called as the runtime starts (noInitialRun) but once the page knows its device:
 // the URL options (url_options.js) and the viewport (device_choice.js) choose it, the app's own
 // table says its pixels and the picture variants it draws with, the canvas is laid out, and the
-// packs of those variants are fetched into the file system beside respirello.data's base
-// pictures. A pack that cannot be fetched is reported and the base pictures stand in for it.
+// packs of those variants (web/pack_pictures.py) are fetched into the file system beside
+// respirello.data's base pictures. A pack that cannot be fetched is reported and the base pictures stand in for it.
 Module['arguments'] = Module['arguments'] || ['--data-dir', '/data'];
 Module['noInitialRun'] = true;
 Module['preRun'] = (Module['preRun'] || []).concat([function() {
@@ -104,9 +104,10 @@ function respirelloStart() {
   place();
   window.addEventListener('resize', place);
 
-  var packs = device.variants.filter(function(suffix) { return suffix !== ''; });
-  Promise.all(packs.map(function(suffix) {
-    var url = 'pictures' + suffix + '.pack';
+  // The best variant's pack, and of each variant it falls back to only what the best lacks.
+  var variants = device.variants.filter(function(suffix) { return suffix !== ''; });
+  Promise.all(variants.map(function(suffix, i) {
+    var url = 'pictures' + suffix + (i ? '.under' + variants[0] : '') + '.pack';
     return respirelloLoadPack(url).catch(function(err) {
       console.error('respirello: the pictures of ' + url + ' cannot be loaded (' + err.message +
                     '); the base pictures stand in for them');

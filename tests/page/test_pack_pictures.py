@@ -26,7 +26,7 @@ def read_pack(path):
 
 
 class PackPictures(unittest.TestCase):
-    def pack(self, names):
+    def pack(self, names, extra=False):
         root = tempfile.TemporaryDirectory()
         self.addCleanup(root.cleanup)
         assets = os.path.join(root.name, 'assets')
@@ -40,6 +40,12 @@ class PackPictures(unittest.TestCase):
         in_base = sorted(os.path.relpath(os.path.join(d, f), base)
                          for d, _, fs in os.walk(base) for f in fs)
         packs = {s: read_pack(os.path.join(site, 'pictures' + s + '.pack')) for s in SUFFIXES}
+        if extra:
+            for other in SUFFIXES:
+                for best in SUFFIXES:
+                    if other != best:
+                        name = '%s.under%s' % (other, best)
+                        packs[name] = read_pack(os.path.join(site, 'pictures' + name + '.pack'))
         return in_base, packs
 
     def test_each_variant_goes_to_its_pack_and_the_rest_to_the_base(self):
@@ -58,6 +64,20 @@ class PackPictures(unittest.TestCase):
                                        '/assets/salva@2.png': b'bytes of salva@2.png'})
         self.assertEqual(sorted(packs['@2x']), ['/assets/cover@2x.jpg', '/assets/mask@2@2x.png'])
         self.assertEqual(sorted(packs['@4x']), ['/assets/cover@4x.jpg', '/assets/salva@4x.png'])
+
+    def test_what_a_best_variant_lacks_is_packed_from_each_other_variant(self):
+        _, packs = self.pack([
+            'a.png', 'a@2.png', 'a@4x.png',  # @4x has it
+            'b.jpg', 'b@2.jpg', 'b@2x.jpg',  # @4x lacks it
+            'c.png', 'c@2.png', 'c@4x.jpg',  # another extension is another picture
+            'd.png', 'd@4x.png',
+        ], extra=True)
+        self.assertEqual(sorted(packs['@2.under@4x']), ['/assets/b@2.jpg', '/assets/c@2.png'])
+        self.assertEqual(packs['@2.under@4x']['/assets/b@2.jpg'], b'bytes of b@2.jpg')
+        self.assertEqual(sorted(packs['@2x.under@4x']), ['/assets/b@2x.jpg'])
+        self.assertEqual(sorted(packs['@4x.under@2']), ['/assets/c@4x.jpg', '/assets/d@4x.png'])
+        self.assertEqual(packs['@2.under@2x'], {'/assets/a@2.png': b'bytes of a@2.png',
+                                                '/assets/c@2.png': b'bytes of c@2.png'})
 
     def test_a_variant_without_pictures_is_an_empty_pack(self):
         _, packs = self.pack(['a.png', 'a@2.png'])

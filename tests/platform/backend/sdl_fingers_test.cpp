@@ -63,13 +63,14 @@ TEST(SdlFingers, OneTouchIsOneFingerInDevicePixels) {
         {"a tap",
          {finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f), finger(SDL_FINGERUP, 7, 0.25f, 0.5f)},
          {{TouchPhase::Began, 160, 568}, {TouchPhase::Ended, 160, 568}}},
-        // SDL sends the mouse it makes up from a touch before the touch itself.
+        // SDL sends the mouse it makes up from a touch before the touch itself, at the window's
+        // coordinates rather than the device's.
         {"a drag, and SDL's own mouse from it",
-         {mouse(SDL_MOUSEBUTTONDOWN, 320, 568, SDL_TOUCH_MOUSEID),
+         {mouse(SDL_MOUSEBUTTONDOWN, 160, 284, SDL_TOUCH_MOUSEID),
           finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),
-          mouse(SDL_MOUSEMOTION, 320, 284, SDL_TOUCH_MOUSEID),
+          mouse(SDL_MOUSEMOTION, 160, 142, SDL_TOUCH_MOUSEID),
           finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f),
-          mouse(SDL_MOUSEBUTTONUP, 320, 284, SDL_TOUCH_MOUSEID),
+          mouse(SDL_MOUSEBUTTONUP, 160, 142, SDL_TOUCH_MOUSEID),
           finger(SDL_FINGERUP, 7, 0.5f, 0.25f),
           mouse(SDL_MOUSEMOTION, 300, 200, SDL_TOUCH_MOUSEID)},
          {{TouchPhase::Began, 320, 568},

@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
+place and pixels, the packs it fetches (only its variants', never the emoji face at the start), a
+touch or a click reaching the app at the right place (the notification prompt's "Consenti" button,
+which until then holds the privacy notice still), a rotation laying the canvas out again, and the
+URL options' problems said on the console.
+
+usage: page_smoke.py SITE_FOLDER (build-web/site)
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+import websocket
+
+SITE = None
+IPHONE = ('Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 '
+          '(KHTML, like Gecko) Version/16.0 Mobile/15E148 Safari/604.1')
+ANDROID = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
+           'Chrome/120.0 Mobile Safari/537.36')
+# "Consenti" of the notification prompt, in the iPhone 5's device pixels (640 x 1136).
+CONSENTI = (455, 693)
+GATE_DRAG = ((160, 450), (160, 150))  # CSS pixels of an iPhone 5, over the notice
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Page:
+    """One Chromium tab on the page, through the DevTools protocol."""
+
+    def __init__(self, url, width, height, scale, mobile, user_agent=None, touch=False):
+        self.profile = tempfile.mkdtemp(prefix='respirello-page-')
+        self.chromium = subprocess.Popen(
+            ['chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
+             '--remote-debugging-port=0', '--user-data-dir=' + self.profile, 'about:blank'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, 'DevToolsActivePort')
+        deadline = time.time() + 30
+        while not (os.path.exists(port_file) and '\n' in open(port_file).read()):
+            if time.time() > deadline:
+                raise RuntimeError('chromium gave no DevTools port')
+            time.sleep(0.05)
+        port = open(port_file).read().split('\n')[0]
+        targets = json.load(urllib.request.urlopen('http://127.0.0.1:%s/json' % port))
+        page = next(t for t in targets if t['type'] == 'page')
+        self.ws = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=30)
+        self.next_id, self.events = 0, []
+        for domain in ('Runtime', 'Page', 'Network'):
+            self.call(domain + '.enable')
+        self.metrics(width, height, scale, mobile)
+        if user_agent:
+            self.call('Emulation.setUserAgentOverride', userAgent=user_agent)
+        if touch:
+            self.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+        self.call('Page.navigate', url=url)
+        # The notice's first line, then time for the prompt to come up over it.
+        self.wait_for(lambda: any('Immagine=' in line for line in self.console()), 30)
+        self.pump(2)
+
+    def close(self):
+        self.ws.close()
+        self.chromium.terminate()
+        self.chromium.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        mine = self.next_id
+        self.ws.send(json.dumps({'id': mine, 'method': method, 'params': params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get('id') == mine:
+                if 'error' in message:
+                    raise RuntimeError('%s: %s' % (method, message['error']))
+                return message.get('result', {})
+            self.events.append(message)
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        self.ws.settimeout(0.05)
+        try:
+            while time.time() < end:
+                try:
+                    self.events.append(json.loads(self.ws.recv()))
+                except websocket.WebSocketTimeoutException:
+                    pass
+        finally:
+            self.ws.settimeout(30)
+
+    def wait_for(self, done, seconds):
+        end = time.time() + seconds
+        while not done():
+            if time.time() > end:
+                raise AssertionError('timed out; console:\n' + '\n'.join(self.console()))
+            self.pump(0.1)
+
+    def settle(self):
+        # Frames come only while something moves: a short quiet is the app at rest.
+        self.pump(0.8)
+
+    def metrics(self, width, height, scale, mobile):
+        self.call('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                  deviceScaleFactor=scale, mobile=mobile)
+
+    def evaluate(self, expression):
+        return self.call('Runtime.evaluate', expression=expression,
+                         returnByValue=True)['result'].get('value')
+
+    def console(self):
+        lines = []
+        for e in self.events:
+            if e.get('method') == 'Runtime.consoleAPICalled':
+                lines.append(' '.join(str(a.get('value', a.get('description')))
+                                      for a in e['params']['args']))
+            elif e.get('method') == 'Runtime.exceptionThrown':
+                lines.append('exception: ' + json.dumps(e['params']['exceptionDetails']))
+        return lines
+
+    def fetched(self):
+        return sorted({os.path.basename(e['params']['request']['url'].split('?')[0])
+                       for e in self.events if e.get('method') == 'Network.requestWillBeSent'})
+
+    def canvas(self):
+        return self.evaluate('(function(){var c=document.getElementById("canvas"),'
+                             'r=c.getBoundingClientRect();return {left:r.left,top:r.top,'
+                             'width:r.width,height:r.height,pixels:[c.width,c.height]};})()')
+
+    def tap(self, x, y):
+        self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        self.settle()
+
+    def drag(self, start, end, steps=8):
+        (x0, y0), (x1, y1) = start, end
+        self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x0, 'y': y0}])
+        for i in range(1, steps + 1):
+            self.call('Input.dispatchTouchEvent', type='touchMove',
+                      touchPoints=[{'x': x0 + (x1 - x0) * i / steps, 'y': y0 + (y1 - y0) * i / steps}])
+        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        self.settle()
+
+    def click(self, x, y):
+        # As a mouse does, it comes to the place before it presses: SDL gives a press the place of
+        # the mouse's last move.
+        self.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+        self.settle()
+
+    def mouse_drag(self, start, end, steps=8):
+        (x0, y0), (x1, y1) = start, end
+        self.call('Input.dispatchMouseEvent', type='mouseMoved', x=x0, y=y0)
+        self.call('Input.dispatchMouseEvent', type='mousePressed', x=x0, y=y0, button='left',
+                  clickCount=1)
+        for i in range(1, steps + 1):
+            self.call('Input.dispatchMouseEvent', type='mouseMoved', button='left',
+                      x=x0 + (x1 - x0) * i / steps, y=y0 + (y1 - y0) * i / steps)
+        self.call('Input.dispatchMouseEvent', type='mouseReleased', x=x1, y=y1, button='left',
+                  clickCount=1)
+        self.settle()
+
+    def scroll_lines(self):
+        return [line for line in self.console() if line in ('Began', 'Moved', 'Ended')]
+
+
+def at_device_pixel(canvas, device, point):
+    """A device pixel's place in CSS pixels, the device fitted into the canvas with bars."""
+    scale = min(canvas['width'] / device[0], canvas['height'] / device[1])
+    left = canvas['left'] + (canvas['width'] - device[0] * scale) / 2
+    top = canvas['top'] + (canvas['height'] - device[1] * scale) / 2
+    return left + point[0] * scale, top + point[1] * scale
+
+
+class PageSmoke(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(Quiet, directory=SITE)
+        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+
+    def open(self, query='', **device):
+        page = Page(self.base + query, **device)
+        self.addCleanup(page.close)
+        return page
+
+    def assert_notice_held_then_freed(self, page, tap, drag, consenti):
+        # The prompt over the notice holds it still: a drag scrolls nothing.
+        drag()
+        self.assertEqual(page.scroll_lines(), [])
+        tap(*consenti)
+        drag()
+        lines = page.scroll_lines()
+        self.assertEqual((lines[0], lines[-1]), ('Began', 'Ended'), lines)
+        self.assertEqual(lines.count('Began'), 1, lines)
+        self.assertEqual(lines.count('Ended'), 1, lines)
+
+    def test_an_iphone_5_is_the_viewport_at_its_pixels_with_its_pictures_only(self):
+        page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        canvas = page.canvas()
+        self.assertEqual(canvas, {'left': 0, 'top': 0, 'width': 320, 'height': 568,
+                                  'pixels': [640, 1136]})
+        # The page and its icon aside: the app, its base resources and its one variant's pack.
+        self.assertEqual([f for f in page.fetched() if f not in ('', 'favicon.ico')],
+                         ['pictures@2.pack', 'respirello.data', 'respirello.js', 'respirello.wasm'])
+        self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+        self.assert_notice_held_then_freed(
+            page, page.tap, lambda: page.drag(*GATE_DRAG),
+            at_device_pixel(canvas, (640, 1136), CONSENTI))
+
+    def test_a_3x_android_phone_fetches_its_best_variant_and_only_what_it_lacks_of_the_next(self):
+        page = self.open(width=412, height=915, scale=2.625, mobile=True, user_agent=ANDROID,
+                         touch=True)
+        self.assertEqual(page.canvas(), {'left': 0, 'top': 0, 'width': 412, 'height': 915,
+                                         'pixels': [1082, 2402]})
+        self.assertEqual([f for f in page.fetched() if f.endswith('.pack')],
+                         ['pictures@2.under@4x.pack', 'pictures@4x.pack'])
+        self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+
+    def test_turned_sideways_the_canvas_follows_and_the_device_keeps_its_shape(self):
+        page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        page.metrics(568, 320, 2, True)
+        page.settle()
+        canvas = page.canvas()
+        self.assertEqual(canvas, {'left': 0, 'top': 0, 'width': 568, 'height': 320,
+                                  'pixels': [1136, 640]})
+        # The phone's screen stands in the middle with bars: its button is where the bars put it.
+        middle = at_device_pixel(canvas, (640, 1136), (320, 568))
+        self.assert_notice_held_then_freed(
+            page, page.tap, lambda: page.drag((middle[0], 250), (middle[0], 80)),
+            at_device_pixel(canvas, (640, 1136), CONSENTI))
+
+    def test_a_desktop_is_an_iphone_5_in_a_frame_and_the_mouse_is_the_finger(self):
+        page = self.open(width=1280, height=800, scale=1, mobile=False)
+        canvas = page.canvas()
+        self.assertEqual(canvas['pixels'], [640, 1136])
+        self.assertAlmostEqual(canvas['height'], 720, delta=0.5)
+        self.assertAlmostEqual(canvas['width'], 720 * 640 / 1136, delta=0.5)
+        self.assertAlmostEqual(canvas['left'], (1280 - canvas['width']) / 2, delta=0.5)
+        self.assertIn('pictures@2.pack', page.fetched())
+        x = canvas['left'] + canvas['width'] / 2
+        self.assert_notice_held_then_freed(
+            page, page.click, lambda: page.mouse_drag((x, 600), (x, 200)),
+            at_device_pixel(canvas, (640, 1136), CONSENTI))
+
+    def test_url_options_pick_the_device_and_bad_ones_are_said_and_left_out(self):
+        page = self.open('?device=ipad&colour=red&notifications=maybe',
+                         width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        fetched = page.fetched()
+        self.assertIn('pictures@2x.pack', fetched)  # the iPad's variant, not the viewport's
+        self.assertNotIn('pictures@2.pack', fetched)
+        self.assertNotIn('NotoColorEmoji.ttf', fetched)
+        problems = [line for line in page.console() if line.startswith('respirello: the URL option')]
+        self.assertEqual(len(problems), 2, problems)
+        self.assertIn('?colour', problems[0] + problems[1])
+        self.assertIn('?notifications=maybe', problems[0] + problems[1])
+        # The prompt is still asked: the bad answer was left out, not taken.
+        canvas = page.canvas()
+        self.assertEqual(canvas['pixels'], [640, 1136])
+        self.assert_notice_held_then_freed(
+            page, page.tap, lambda: page.drag(*GATE_DRAG),
+            at_device_pixel(canvas, (768, 1024), (768 * 455 / 640, 1024 * 693 / 1136)))
+
+
+if __name__ == '__main__':
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    SITE = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
