@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
   respirello_audio_unlock_init: function() {
     if (typeof document === 'undefined') return;
     var events = ['pointerup', 'touchend', 'click', 'keydown'];
+    var on = false;
     var unlock = function() {
       var sdl = Module['SDL2'];
       var ctx = sdl && sdl.audioContext;
@@ -14,7 +15,8 @@ mergeInto(LibraryManager.library, {
         return;
       }
       ctx.resume().then(function() {
-        if (ctx.state === 'running') {
+        if (ctx.state === 'running' && !on) {
+          on = true;
           console.log('respirello: sound on');
           stop();
         }

@@ -10,9 +10,10 @@
 
 extern "C" {
 int respirello_text_box_available();
-void respirello_text_box_show(const char* text, int font_bold, float font_px, float padding_px,
-                              const char* color, const char* background);
-void respirello_text_box_place(float left, float top, float width, float height);
+void respirello_text_box_show(const char* text, int font_bold, const char* color,
+                              const char* background);
+void respirello_text_box_place(float left, float top, float width, float height, float font_px,
+                               float padding_px);
 void respirello_text_box_hide();
 // The canvas's client rectangle (CSS pixels) and its size in pixels; false without a canvas.
 int respirello_text_box_canvas(float* placement, int* pixels);
@@ -45,9 +46,8 @@ class WebTextOverlay final : public TextOverlay {
         metrics_ = metrics;
         value_ = content.text;
         shown_ = true;
-        const auto box = place();
+        place();
         respirello_text_box_show(content.text.c_str(), content.style.font == FontStyle::Bold,
-                                 box ? box->font_px : 0, box ? box->padding_px : 0,
                                  css_color(content.style.color).c_str(),
                                  css_color(content.background).c_str());
     }
@@ -80,15 +80,15 @@ class WebTextOverlay final : public TextOverlay {
         if (on_blur) on_blur();
     }
     // The page was resized or scrolled: the box follows the canvas.
-    std::optional<OverlayBox> place() {
+    void place() {
         float placement[4] = {0, 0, 0, 0};
         int pixels[2] = {0, 0};
-        if (!respirello_text_box_canvas(placement, pixels)) return std::nullopt;
+        if (!respirello_text_box_canvas(placement, pixels)) return;
         const CanvasPlacement canvas{placement[0], placement[1], placement[2],
                                      placement[3], pixels[0],    pixels[1]};
-        auto box = overlay_box(area_, content_, metrics_, canvas);
-        if (box) respirello_text_box_place(box->left, box->top, box->width, box->height);
-        return box;
+        if (auto box = overlay_box(area_, content_, metrics_, canvas))
+            respirello_text_box_place(box->left, box->top, box->width, box->height, box->font_px,
+                                      box->padding_px);
     }
     bool shown() const { return shown_; }
 

@@ -39,6 +39,10 @@ mergeInto(LibraryManager.library, {
       s.paddingTop = s.paddingBottom = s.paddingRight = '0';
       s.fontFamily = 'Helvetica, Arial, sans-serif';
       s.zIndex = '10';
+      // A page that selects nothing under a finger (iOS Safari then types nothing into an input
+      // within it) still lets the box's text be selected, and a touch on it is the box's.
+      s.webkitUserSelect = s.userSelect = 'text';
+      s.touchAction = 'manipulation';
       var report = function() {
         var value = box.wellFormed(input.value);
         var size = lengthBytesUTF8(value) + 1;
@@ -106,8 +110,10 @@ mergeInto(LibraryManager.library, {
   },
 
   respirello_text_box_place__deps: ['$respirelloTextBox'],
-  respirello_text_box_place: function(left, top, width, height) {
+  respirello_text_box_place: function(left, top, width, height, font_px, padding_px) {
     var s = respirelloTextBox.make().style;
+    s.fontSize = font_px + 'px';
+    s.paddingLeft = padding_px + 'px';
     s.left = left + 'px';
     s.top = top + 'px';
     s.width = width + 'px';
@@ -115,14 +121,12 @@ mergeInto(LibraryManager.library, {
   },
 
   respirello_text_box_show__deps: ['$respirelloTextBox'],
-  respirello_text_box_show: function(text, bold, font_px, padding_px, color, background) {
+  respirello_text_box_show: function(text, bold, color, background) {
     var input = respirelloTextBox.make();
     var value = UTF8ToString(text);
     if (input.value !== value) input.value = value;
     var s = input.style;
-    s.fontSize = font_px + 'px';
     s.fontWeight = bold ? 'bold' : 'normal';
-    s.paddingLeft = padding_px + 'px';
     s.color = UTF8ToString(color);
     s.background = UTF8ToString(background);
     s.display = 'block';
