@@ -131,6 +131,7 @@ class Journey:
         if not self.shots:
             return
         suffix = "" if self.profile == "iphone5" else "-" + self.profile
+        self.page.settle()
         self.page.screenshot(os.path.join(self.shots, f"web-{name}{suffix}.png"))
 
     def stop_service(self):
