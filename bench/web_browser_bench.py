@@ -5,8 +5,9 @@ site served by the pollen service on loopback (build/respirello-pollini --web-ro
 - the first frame (navigation start to the first frame put on the canvas), each run in a browser
   of its own on a fresh profile (cold cache), against a bare SDL page of the same toolchain that
   draws one frame of the same size (bench/floor_page.c);
-- the bytes a first visit transfers (as sent: compressed where the service compresses) and a
-  later visit in the same browser;
+- the bytes a first visit transfers (the replies' bodies as the service sent them: compressed
+  where it compresses) and a later visit in the same browser, the service worker's own requests
+  included;
 - scrolling the archive of 10 000 results: how long each frame drawn while the finger flicks the
   list takes (the page's animation-frame turn that puts it on the canvas), p50 and p99;
 - the tab's memory after a tour of the screens a finger reaches (the renderer process's resident
@@ -82,7 +83,10 @@ def start_service():
     if not m:
         proc.kill()
         sys.exit("the pollen service did not start: " + line)
-    threading.Thread(target=lambda: [None for _ in proc.stdout], daemon=True).start()
+    # The access lines: one a request, its body's bytes as sent before the time taken.
+    proc.access = []
+    threading.Thread(target=lambda: [proc.access.append(l) for l in proc.stdout],
+                     daemon=True).start()
     return proc, m.group(1) + "/"
 
 
@@ -121,18 +125,18 @@ def first_frame(url, app):
         b.close()
 
 
-def visit_bytes(b, url, page):
-    """Bytes received by the page's requests from navigating to it to the app at rest."""
-    b.events.clear()
-    b.call("Network.enable")
+def visit_bytes(b, url, page, service):
+    """Bytes of the replies' bodies the service sent for one visit, as sent (compressed where the
+    browser accepts it), from navigating to the page to the app at rest, the service worker's own
+    requests included (the service's access lines, written within a second of each request)."""
+    first = len(service.access)
     b.call("Page.navigate", url=url)
     page.wait_ready()
-    b.pump(1.0)
-    total = sum(e["params"]["encodedDataLength"] for e in b.events
-                if e.get("method") == "Network.loadingFinished")
-    count = sum(1 for e in b.events if e.get("method") == "Network.requestWillBeSent")
-    b.call("Network.disable")
-    return total, count
+    b.pump(2.5)
+    lines = service.access[first:]
+    sizes = [int(m.group(1)) for m in
+             (re.search(r" (?:\d{3}) (\d+) [0-9.]+ms$", l.strip()) for l in lines) if m]
+    return sum(sizes), len(sizes)
 
 
 def big_archive():
@@ -327,9 +331,9 @@ def main():
             page = AppPage(b, url, "iphone5")
             b.call("Page.navigate", url="about:blank")
             b.call("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="all")
-            first, first_count = visit_bytes(b, url, page)
-            later, later_count = visit_bytes(b, url, page)
-            print("  bytes transferred (as sent, headers included)")
+            first, first_count = visit_bytes(b, url, page, service)
+            later, later_count = visit_bytes(b, url, page, service)
+            print("  bytes the service sent (the replies' bodies, compressed where accepted)")
             print(f"    first visit  {first / 1e6:8.2f} MB in {first_count} requests "
                   f"(goal <= 8 MB)")
             print(f"    later visit  {later / 1e3:8.1f} KB in {later_count} requests")
