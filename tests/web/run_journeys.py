@@ -11,8 +11,6 @@ console lines and a screenshot (DIR/failed-NAME.png); the status is 1 when any j
 """
 
 import argparse
-import functools
-import http.server
 import os
 import subprocess
 import sys
@@ -30,48 +28,23 @@ import journeys  # noqa: E402
 START_TIMEOUT = 15.0
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
 class Service:
-    """respirello-pollini on a free loopback port, serving the site beside its API. A service
-    that serves no site (it refuses --web-root) runs on its own, and the site is served from here
-    on another port: the page then reaches the service only where its settings name it."""
+    """respirello-pollini on a free loopback port, serving the site beside its API."""
 
     def __init__(self, pollini, site):
-        self.site_server = None
-        self.process = self._start([pollini, "--port", "0", "--web-root", site])
+        self.process = subprocess.Popen(
+            [pollini, "--port", "0", "--web-root", site],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         first = self._first_line()
-        if not first.startswith("listening on "):
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
-        if self.process.poll() == 2:
-            print(f"note: {pollini} serves no site; the site is served by the runner", flush=True)
-            self.process = self._start([pollini, "--port", "0"])
-            first = self._first_line()
-            self.site_server = http.server.ThreadingHTTPServer(
-                ("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-            threading.Thread(target=self.site_server.serve_forever, daemon=True).start()
         prefix = "listening on "
         if not first.startswith(prefix):
             self.stop()
             raise Failure(f"the service's first line 'listening on URL', found {first!r}")
         self.url = first[len(prefix):].strip().rstrip("/") + "/"
-        if self.site_server:
-            self.url = f"http://127.0.0.1:{self.site_server.server_address[1]}/"
         # The access lines are read on so the service never blocks on a full pipe.
         self.lines = []
         threading.Thread(target=self._drain, daemon=True).start()
         self._wait_serving()
-
-    @staticmethod
-    def _start(command):
-        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                text=True)
 
     def _first_line(self):
         result = []
@@ -102,10 +75,6 @@ class Service:
             time.sleep(0.1)
 
     def stop(self):
-        if self.site_server is not None:
-            self.site_server.shutdown()
-            self.site_server.server_close()
-            self.site_server = None
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -185,6 +154,10 @@ def main():
     ap.add_argument("--shots", default="", help="folder for the screenshots (web-NAME.png)")
     ap.add_argument("--only", nargs="*", default=[], help="the journeys to run, by name")
     args = ap.parse_args()
+    known = [name for name, _, _ in journeys.JOURNEYS]
+    unknown = [name for name in args.only if name not in known]
+    if unknown:
+        ap.error(f"no journey named {', '.join(unknown)} (the journeys: {', '.join(known)})")
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     try:
