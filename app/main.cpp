@@ -12,6 +12,9 @@
 #include "app/run_figures.h"
 #include "appkit/screen_ids.h"
 #include "platform/automation/driver.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/automation/web_inspect.h"
+#endif
 #include "platform/host.h"
 #include "simulator/shortcuts.h"
 
@@ -81,6 +84,9 @@ int main(int argc, char** argv) {
         platform::Driver driver(host);
         rc = driver.run_file(options->script, *script);
     } else {
+#ifdef __EMSCRIPTEN__
+        platform::inspect_from_page(host);
+#endif
         app::run_for_a_person(host, options->stats);
     }
     if (options->stats) app::print_run_figures(host);

@@ -11,6 +11,7 @@ packages=(
     python3 python3-pil lame fonts-dejavu-core fonts-noto-color-emoji clang-format clang-tidy nodejs
     xvfb xauth libx11-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
+    chromium python3-websocket
 )
 
 missing=()
