@@ -18,6 +18,17 @@ import urllib.request
 import websocket
 
 
+def stop_process(process, grace_s=10):
+    """Ends a program this runner started: SIGTERM, then SIGKILL after the grace period."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace_s)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Failure(Exception):
     """A step that did not hold: what was expected and what was found."""
 
@@ -80,13 +91,7 @@ class Browser:
             except Exception:
                 pass
             self.ws = None
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 

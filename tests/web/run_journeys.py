@@ -22,7 +22,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from app_page import AppPage  # noqa: E402
-from devtools import Browser, Failure  # noqa: E402
+from devtools import Browser, Failure, stop_process  # noqa: E402
 import journeys  # noqa: E402
 
 START_TIMEOUT = 15.0
@@ -75,13 +75,7 @@ class Service:
             time.sleep(0.1)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 class Journey:
