@@ -226,9 +226,10 @@ class PageSmoke(unittest.TestCase):
         canvas = page.canvas()
         self.assertEqual(canvas, {'left': 0, 'top': 0, 'width': 320, 'height': 568,
                                   'pixels': [640, 1136]})
-        # The page, its icons, its manifest and its worker's registration aside: the app, its base
+        # The page, its own scripts, icons and manifest and its worker's registration aside: the app, its base
         # resources and its one variant's pack.
-        page_own = ('', 'favicon.ico', 'icon-192.png', 'manifest.webmanifest', 'install.js')
+        page_own = ('', 'favicon.ico', 'icon-192.png', 'manifest.webmanifest', 'install.js',
+                    'early_start.js')
         self.assertEqual([f for f in page.fetched() if f not in page_own],
                          ['pictures@2.pack', 'respirello.data', 'respirello.js', 'respirello.wasm'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
