@@ -74,7 +74,8 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
                                             options_.folders.resources, *fonts_);
     // The first frame's pictures come from decoded copies kept beside the resources.
-    painter_->keep_decoded_copies(options_.folders.resources / ".decoded");
+    if (!backend_->resources_in_memory())
+        painter_->keep_decoded_copies(options_.folders.resources / ".decoded");
     painter_->on_broken_picture = [this](const std::string& file, const std::string& why) {
         report_broken_picture(file, why);
     };

@@ -9,22 +9,40 @@
 // table says its pixels and the picture variants it draws with, the canvas is laid out, and the
 // packs of those variants (web/pack_pictures.py) are fetched into the file system beside
 // respirello.data's base pictures. A pack that cannot be fetched is reported and the base pictures stand in for it.
+//
+// The data folder is read while the packs are fetched: main() waits for both.
 Module['arguments'] = Module['arguments'] || ['--data-dir', '/data'];
 Module['noInitialRun'] = true;
+var respirelloStorageRead = null;
 Module['preRun'] = (Module['preRun'] || []).concat([function() {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
-  addRunDependency('respirello-storage');
-  FS.syncfs(true, function(err) {
-    if (err) {
-      console.error('respirello: the stored data cannot be read (' + err + '); nothing of this ' +
-                    'visit is stored');
-    } else {
-      Module['respirelloStorage'] = {};
-    }
-    removeRunDependency('respirello-storage');
+  respirelloStorageRead = new Promise(function(resolve) {
+    FS.syncfs(true, function(err) {
+      if (err) {
+        console.error('respirello: the stored data cannot be read (' + err + '); nothing of ' +
+                      'this visit is stored');
+      } else {
+        Module['respirelloStorage'] = {};
+      }
+      resolve();
+    });
   });
 }]);
+
+// The wasm the page began compiling before the glue came (web/early_start.js).
+if (Module['respirelloWasm']) {
+  Module['instantiateWasm'] = function(imports, receive) {
+    Module['respirelloWasm'].then(function(compiled) {
+      return WebAssembly.instantiate(compiled, imports).then(function(instance) {
+        receive(instance, compiled);
+      });
+    }).catch(function(err) {
+      abort('the app cannot start: ' + err);
+    });
+    return {};
+  };
+}
 Module['postRun'] = (Module['postRun'] || []).concat([respirelloStart]);
 
 // The app's answer for a device (platform/backend/web_backend.cpp): {pixels, variants}, or null
@@ -106,13 +124,13 @@ function respirelloStart() {
 
   // The best variant's pack, and of each variant it falls back to only what the best lacks.
   var variants = device.variants.filter(function(suffix) { return suffix !== ''; });
-  Promise.all(variants.map(function(suffix, i) {
+  Promise.all([respirelloStorageRead].concat(variants.map(function(suffix, i) {
     var url = 'pictures' + suffix + (i ? '.under' + variants[0] : '') + '.pack';
     return respirelloLoadPack(url).catch(function(err) {
       console.error('respirello: the pictures of ' + url + ' cannot be loaded (' + err.message +
                     '); the base pictures stand in for them');
     });
-  })).then(function() {
+  }))).then(function() {
     callMain(Module['arguments'].concat(args, options.args));
   });
 }

@@ -24,6 +24,7 @@ const kCore = [
   'respirello.js',
   'respirello.wasm',
   'install.js',
+  'early_start.js',
   'manifest.webmanifest',
   'icons/icon-192.png',
   'icons/icon-512.png',

@@ -48,6 +48,9 @@ class Backend {
     // no limit), and returns the input; the descriptors' revents say which are ready.
     virtual std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) = 0;
     virtual bool windowed() const = 0;
+    // Whether the resources live in memory for this run alone (a page's packed files), so that
+    // decoded copies kept beside them would be written at every start and never read again.
+    virtual bool resources_in_memory() const { return false; }
     virtual void set_title(const std::string&) {}
     // Starts text input (the keyboard's text and the input method) for a field over this area of
     // device pixels, or stops it (nothing). Text input is off when a backend starts.

@@ -48,6 +48,8 @@ class WebBackend final : public Backend {
     SDL_Renderer* renderer() override { return renderer_; }
     void present() override { SDL_RenderPresent(renderer_); }
     bool windowed() const override { return true; }
+    // The page's resources are unpacked into memory at every visit (web/pre.js).
+    bool resources_in_memory() const override { return true; }
     void set_title(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
 
     void set_text_input(const std::optional<SDL_Rect>& area) override {

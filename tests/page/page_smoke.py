@@ -3,7 +3,9 @@
 place and pixels, the packs it fetches (only its variants', the emoji face only once a text needs
 it, then drawn in colour), a touch or a click reaching the app at the right place (the
 notification prompt's "Consenti" button, which until then holds the privacy notice still), a
-rotation laying the canvas out again, and the URL options' problems said on the console.
+rotation laying the canvas out again, the URL options' problems said on the console, and the
+start: each file fetched once, with or without the page's early start, and no sound before a
+touch.
 
 usage: page_smoke.py SITE_FOLDER (build-web/site)
 """
@@ -42,7 +44,8 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 class Page:
     """One Chromium tab on the page, through the DevTools protocol."""
 
-    def __init__(self, url, width, height, scale, mobile, user_agent=None, touch=False):
+    def __init__(self, url, width, height, scale, mobile, user_agent=None, touch=False,
+                 blocked=()):
         self.profile = tempfile.mkdtemp(prefix='respirello-page-')
         self.chromium = subprocess.Popen(
             ['chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
@@ -61,6 +64,8 @@ class Page:
         self.next_id, self.events = 0, []
         for domain in ('Runtime', 'Page', 'Network'):
             self.call(domain + '.enable')
+        if blocked:
+            self.call('Network.setBlockedURLs', urls=list(blocked))
         self.metrics(width, height, scale, mobile)
         if user_agent:
             self.call('Emulation.setUserAgentOverride', userAgent=user_agent)
@@ -133,6 +138,10 @@ class Page:
     def fetched(self):
         return sorted({os.path.basename(e['params']['request']['url'].split('?')[0])
                        for e in self.events if e.get('method') == 'Network.requestWillBeSent'})
+
+    def requests_for(self, name):
+        return sum(1 for e in self.events if e.get('method') == 'Network.requestWillBeSent' and
+                   os.path.basename(e['params']['request']['url'].split('?')[0]) == name)
 
     def canvas(self):
         return self.evaluate('(function(){var c=document.getElementById("canvas"),'
@@ -226,15 +235,38 @@ class PageSmoke(unittest.TestCase):
         canvas = page.canvas()
         self.assertEqual(canvas, {'left': 0, 'top': 0, 'width': 320, 'height': 568,
                                   'pixels': [640, 1136]})
-        # The page, its icons, its manifest and its worker's registration aside: the app, its base
+        # The page, its own scripts, icons and manifest and its worker's registration aside: the app, its base
         # resources and its one variant's pack.
-        page_own = ('', 'favicon.ico', 'icon-192.png', 'manifest.webmanifest', 'install.js')
+        page_own = ('', 'favicon.ico', 'icon-192.png', 'manifest.webmanifest', 'install.js',
+                    'early_start.js')
         self.assertEqual([f for f in page.fetched() if f not in page_own],
                          ['pictures@2.pack', 'respirello.data', 'respirello.js', 'respirello.wasm'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
         self.assert_notice_held_then_freed(
             page, page.tap, lambda: page.drag(*GATE_DRAG),
             at_device_pixel(canvas, (640, 1136), CONSENTI))
+
+    def test_the_start_fetches_each_file_once_and_makes_no_sound_before_a_touch(self):
+        page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        # The wasm and the base resources the page fetched before the glue came are the glue's.
+        for name in ('respirello.wasm', 'respirello.data', 'pictures@2.pack'):
+            self.assertEqual(page.requests_for(name), 1, name)
+        audio = ('(function(s){return s && s.audioContext ? s.audioContext.state : null;})'
+                 '(Module.SDL2)')
+        self.assertIsNone(page.evaluate(audio))
+        self.assertNotIn('(browser: sound on)', page.console())
+        page.tap(160, 300)  # on the notice, which the prompt holds still
+        page.wait_for(lambda: '(browser: sound on)' in page.console(), 10)
+        self.assertEqual(page.evaluate(audio), 'running')
+
+    def test_without_its_early_start_the_glue_loads_the_app_itself(self):
+        page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True,
+                         blocked=['*early_start.js'])
+        self.assertEqual(page.requests_for('early_start.js'), 1)
+        for name in ('respirello.wasm', 'respirello.data'):
+            self.assertEqual(page.requests_for(name), 1, name)
+        self.assertEqual(page.canvas()['pixels'], [640, 1136])
+        self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
 
     def test_a_3x_android_phone_fetches_its_best_variant_and_only_what_it_lacks_of_the_next(self):
         page = self.open(width=412, height=915, scale=2.625, mobile=True, user_agent=ANDROID,
