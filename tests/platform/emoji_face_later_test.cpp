@@ -45,6 +45,7 @@ class EmojiFaceLater : public ::testing::Test {
         dir_ = std::filesystem::temp_directory_path() /
                ("respirello-emoji-later-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
+        face_ = dir_ / "late.ttf";
         std::ofstream(face_, std::ios::binary).flush();
         HostOptions o;
         o.device = *find_device("iphone5");
@@ -66,7 +67,7 @@ class EmojiFaceLater : public ::testing::Test {
     const Labels& app() { return dynamic_cast<Labels&>(host_->app()); }
 
     std::filesystem::path dir_;
-    std::filesystem::path face_ = dir_ / "late.ttf";
+    std::filesystem::path face_;
     std::unique_ptr<Host> host_;
 };
 
