@@ -66,8 +66,9 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
     const auto config = display_config_for(d.model, d.pixel_width, d.pixel_height);
     asks_notification_permission_ = config.asks_notification_permission;
     metrics_ = compute_metrics(config, d.pixel_width, d.pixel_height);
-    fonts_ = std::make_unique<Fonts>(options_.folders.resources,
-                                     std::min(metrics_.scale_x, metrics_.scale_y));
+    fonts_ =
+        std::make_unique<Fonts>(options_.folders.resources,
+                                std::min(metrics_.scale_x, metrics_.scale_y), options_.emoji_font);
     for (const auto& file : fonts_->missing())
         console_.print("(simulator: broken installation: the font " + file +
                        " is missing; the system's copy draws the texts)");
@@ -405,6 +406,13 @@ void Host::handle(const InputEvent& ev) {
             break;
         case InputEvent::Kind::Redraw:
             stage.mark_dirty();
+            break;
+        case InputEvent::Kind::EmojiFace:
+            // Only the texts that showed a box change: they are measured and drawn again.
+            if (fonts_->emoji_face_arrived()) {
+                painter_->forget_texts_lacking_glyphs();
+                stage.measure_texts_again();
+            }
             break;
     }
 }

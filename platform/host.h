@@ -44,6 +44,8 @@ struct HostOptions {
     bool own_position = false;
     HttpLimits http_limits;  // the platform's time-outs (tests shorten them)
     NotificationAnswer notification_answer = NotificationAnswer::Allow;
+    // Where the colour emoji face is read from (tests point it elsewhere).
+    std::filesystem::path emoji_font = kSystemEmojiFont;
 };
 
 struct HostStats {

@@ -26,6 +26,9 @@ struct InputEvent {
         Text,     // text typed (valid UTF-8)
         Editing,  // text being composed (valid UTF-8), edit_start, edit_length
         Redraw,   // the window was exposed or resized: draw the frame again
+        // The emoji face's file, empty when the fonts first looked, may hold the face now (the
+        // page fetched it): the texts drawn with a missing-glyph box are drawn again with it.
+        EmojiFace,
     };
     // Not explicit: {Kind::Quit} reads as the event it is.
     InputEvent(Kind k = Kind::Touch) : kind(k) {}  // NOLINT(google-explicit-constructor)

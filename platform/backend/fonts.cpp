@@ -177,6 +177,20 @@ Fonts::Face* Fonts::emoji() {
     return f.face ? &f : nullptr;
 }
 
+bool Fonts::emoji_face_arrived() {
+    if (emoji_.face) return false;
+    emoji_.opened = false;
+    emoji_.error.clear();
+    if (!emoji()) return false;
+    // The boxes drawn for characters DejaVu lacks are looked up again, now in the emoji face.
+    for (auto& [key, s] : sizes_) {
+        if (!s) continue;
+        for (auto it = s->glyphs.begin(); it != s->glyphs.end();)
+            it = it->second.index == 0 ? s->glyphs.erase(it) : std::next(it);
+    }
+    return true;
+}
+
 bool Fonts::emoji_glyph(int px, char32_t code, Glyph& g) {
     Face* e = emoji();
     if (!e) return false;
@@ -376,6 +390,7 @@ bool Fonts::draw(const std::string& line, FontStyle style, int px, LineInk& out)
     // rather than being cut; the baseline stays where the line has it.
     int top = 0, bottom = s->line_skip;
     for (const auto& p : placed_) {
+        if (p.glyph->index == 0) out.lacking = true;
         if (p.glyph->rows == 0) continue;
         top = std::min(top, s->ascent - p.glyph->top);
         bottom = std::max(bottom, s->ascent - p.glyph->top + p.glyph->rows);

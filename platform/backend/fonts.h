@@ -42,6 +42,8 @@ struct LineInk {
     int line_width = 0;  // the whole line's, which is `width` unless the ink was cut
     std::vector<uint8_t> coverage;
     std::vector<uint32_t> colour;
+    // A character no face has is drawn as the missing-glyph box (see Fonts::emoji_face_arrived).
+    bool lacking = false;
 };
 
 // Where Debian's fonts-noto-color-emoji puts its face.
@@ -56,6 +58,14 @@ class Fonts final : public TextMeasurer {
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
+
+    // The emoji face's file was empty or missing when the fonts first looked, and may hold the
+    // face now (a page fetches it after the first text that needs it): it is opened again at the
+    // next character DejaVu lacks, and the characters drawn as the missing-glyph box until now
+    // are looked up again. True when it opens with colour: the lines drawn with a box
+    // (LineInk::lacking) then draw and measure otherwise. False, and nothing changes, when it
+    // still cannot be opened or was open already.
+    bool emoji_face_arrived();
 
     // Why the fonts cannot draw text (a file missing, unreadable or not a font); nothing when both
     // open and measure a line.

@@ -552,6 +552,20 @@ void SdlPainter::release_beneath() {
     beneath_.holds.reset();
 }
 
+void SdlPainter::forget_texts_lacking_glyphs() {
+    bool any = false;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!it->second.lacking) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = texts_.erase(it);
+        any = true;
+    }
+    if (any) release_beneath();
+}
+
 SdlPainter::BeneathStats SdlPainter::beneath_stats() const {
     BeneathStats s = beneath_stats_;
     s.kept = beneath_.texture != nullptr;
@@ -722,6 +736,7 @@ void SdlPainter::text_line(const std::string& line, const TextStyle& style, cons
                 c.above = ink.above;
                 c.below = ink.below;
                 c.line_w = ink.line_width;
+                c.lacking = ink.lacking;
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             } else if (c.texture) {
                 SDL_DestroyTexture(c.texture);

@@ -69,6 +69,11 @@ class SdlPainter final : public Painter {
     bool next_mask_pass() override;
     void pop_mask() override;
 
+    // The fonts draw some characters otherwise now (Fonts::emoji_face_arrived): the kept texts
+    // that have a missing-glyph box are let go, to be drawn again when next shown, and so is the
+    // picture of the layers beneath an overlay, which may show them.
+    void forget_texts_lacking_glyphs();
+
     // The file drawn for an image path: the display's variant when it exists, else the base.
     std::string resolve(const std::string& path);
     // Why the picture cannot be drawn (missing, unreadable, not a picture); nothing when it can.
@@ -116,6 +121,7 @@ class SdlPainter final : public Painter {
         bool opaque = false;       // every pixel opaque: drawn without blending when not faded
         int above = 0, below = 0;  // a text's rows of ink over and under its line's box
         int line_w = 0;            // a text's whole width, of which the ink holds the first w
+        bool lacking = false;      // a text with a missing-glyph box
         uint64_t beneath = 0;      // the drawing of the layers beneath that last drew it
     };
     // The picture's texture for w × h device pixels: its file's size when that is within a pixel

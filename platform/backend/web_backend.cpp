@@ -8,7 +8,7 @@
 // waiting, runs what is due and draws. When nothing is due within a frame the loop pauses, with no
 // frame and no wake-up, until SDL hears input (an event watch), the next deadline's time-out
 // passes, or a reply or a failed storage sync calls Module.respirelloWake
-// (platform/backend/web_loop.js).
+// (platform/backend/web_loop.js), or the emoji face arrives (web/emoji_font.js).
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <poll.h>
@@ -70,6 +70,8 @@ class WebBackend final : public Backend {
         for (auto& f : fds) f.revents = 0;
         if (!fds.empty() && poll(fds.data(), static_cast<nfds_t>(fds.size()), 0) <= 0)
             for (auto& f : fds) f.revents = 0;
+        if (emoji_face_) out.emplace_back(InputEvent::Kind::EmojiFace);
+        emoji_face_ = false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (auto ev = input_.translate(e, pixel_width_, pixel_height_))
@@ -89,6 +91,13 @@ class WebBackend final : public Backend {
     // The canvas's new pixels: SDL's window follows, and the next frame is fitted into it.
     void resize(int w, int h) {
         SDL_SetWindowSize(window_, w, h);
+        wake();
+    }
+
+    // The page fetched the emoji face into its file (web/emoji_font.js): the next turn tells the
+    // app.
+    void emoji_face_fetched() {
+        emoji_face_ = true;
         wake();
     }
 
@@ -134,6 +143,7 @@ class WebBackend final : public Backend {
     std::optional<SDL_Rect> text_input_;
     Turn turn_;
     bool paused_ = false;
+    bool emoji_face_ = false;
     long timeout_ = 0;
 };
 
@@ -174,6 +184,11 @@ Result<std::unique_ptr<Backend>> make_window_backend(const DeviceProfile& device
 // Module.respirelloWake (platform/backend/web_loop.js).
 extern "C" EMSCRIPTEN_KEEPALIVE void respirello_web_wake() {
     if (platform::g_backend) platform::g_backend->wake();
+}
+
+// The emoji face is in its file now (web/emoji_font.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void respirello_web_emoji_face_fetched() {
+    if (platform::g_backend) platform::g_backend->emoji_face_fetched();
 }
 
 // The page's canvas has new pixels (web/pre.js).

@@ -112,6 +112,16 @@ bool Text::set_text(std::string text) {
     return true;
 }
 
+bool Text::measure_again() {
+    const auto before = lines_;
+    const float w = width, h = height;
+    layout();
+    return w != width || h != height || before.size() != lines_.size() ||
+           !std::equal(
+               before.begin(), before.end(), lines_.begin(),
+               [](const Line& a, const Line& b) { return a.text == b.text && a.width == b.width; });
+}
+
 namespace {
 // Lines are laid out down to this far below a text's top, as a line is laid out only as far as it
 // can be drawn across: no screen shows more, and a text of millions of lines (a label of line

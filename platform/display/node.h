@@ -168,6 +168,10 @@ class Text : public Node {
 
     // New content, measured and wrapped as when the text was made. Returns true when it changed.
     bool set_text(std::string text);
+    // The same content measured and wrapped again, for a measurer that now measures some
+    // characters otherwise (a font face that arrived late). Returns true when its lines or size
+    // changed.
+    bool measure_again();
     float fit_width() const { return fit_width_; }
     // The lines as they are drawn (cut and ended by the ellipsis where they do not fit).
     std::vector<std::string> drawn_lines() const;

@@ -95,6 +95,18 @@ Stage::Stage()
     root_->insert(system_);
 }
 
+void Stage::measure_texts_again() {
+    std::vector<Node*> pending{root_.get()};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (auto* text = dynamic_cast<Text*>(node)) text->measure_again();
+        if (Group* group = node->as_group())
+            for (const auto& child : group->children()) pending.push_back(child.get());
+    }
+    dirty_ = true;
+}
+
 bool Stage::take_dirty() {
     drawn_prints_.swap(layer_prints_);
     fingerprint_layers();

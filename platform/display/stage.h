@@ -74,6 +74,11 @@ class Stage {
 
     // Asks for the next frame whatever it shows (the window lost its pixels, say).
     void mark_dirty() { dirty_ = true; }
+    // The text measurer measures some characters otherwise now (a font face arrived): every text
+    // on the stage, shown or not, is measured and wrapped again (Text::measure_again), and the
+    // next frame is drawn. Where a text's size was used to place other nodes, they stay where
+    // they were until their screen lays them out again.
+    void measure_texts_again();
     // Whether a frame must be drawn now: what the tree draws differs from what it drew when this
     // last answered (see frame_fingerprint), or a frame was asked for. A handler that changed
     // nothing drawn (a byte from the network, a timer that found nothing to do) costs no frame.

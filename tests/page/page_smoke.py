@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
 place and pixels, the packs it fetches (only its variants', the emoji face only once a text needs
-it, then drawn in colour), a touch or a click reaching the app at the right place (the
-notification prompt's "Consenti" button, which until then holds the privacy notice still), a
-rotation laying the canvas out again, the URL options' problems said on the console, and the
-start: each file fetched once, with or without the page's early start, and no sound before a
-touch.
+it, the page going on while a slow reply brings it, the text then drawn again in colour; a face
+that cannot be fetched said once, its characters left as boxes), a touch or a click reaching the
+app at the right place (the notification prompt's "Consenti" button, which until then holds the
+privacy notice still), a rotation laying the canvas out again, the URL options' problems said on
+the console, and the start: each file fetched once, with or without the page's early start, and
+no sound before a touch.
 
 usage: page_smoke.py SITE_FOLDER (build-web/site)
 """
@@ -32,13 +33,34 @@ ANDROID = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, 
            'Chrome/120.0 Mobile Safari/537.36')
 # "Consenti" of the notification prompt, in the iPhone 5's device pixels (640 x 1136).
 CONSENTI = (455, 693)
-LABEL_FIELD = (40, 230, 600, 290)  # the therapy label's field, in an iPhone 5's device pixels
+# The label's lines as the canvas draws them once typing ends (two, with a character added), in an
+# iPhone 5's device pixels.
+LABEL_LINES = (40, 180, 600, 290)
 GATE_DRAG = ((160, 450), (160, 150))  # CSS pixels of an iPhone 5, over the notice
 
 
+EMOJI_FACE = 'NotoColorEmoji.ttf'
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """The site's files; the emoji face as a test asks: held back until it lets it go (a slow
+    network), or missing."""
+    face_asked = threading.Event()  # set when the page asks for the emoji face
+    face_held = None  # a threading.Event the reply waits for; None: answered at once
+    face_missing = False
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        if os.path.basename(self.path.split('?')[0]) == EMOJI_FACE:
+            Quiet.face_asked.set()
+            if Quiet.face_missing:
+                self.send_error(404)
+                return
+            if Quiet.face_held is not None:
+                Quiet.face_held.wait(60)
+        super().do_GET()
 
 
 class Page:
@@ -277,18 +299,67 @@ class PageSmoke(unittest.TestCase):
                          ['pictures@2.under@4x.pack', 'pictures@4x.pack'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
 
-    def test_the_emoji_face_is_fetched_when_a_text_first_needs_it(self):
+    def type_into_label(self, page, text):
+        # Typed into the page's box over the field (the browser draws it there), then Return: the
+        # box goes and the canvas draws the label.
+        page.call('Input.dispatchKeyEvent', type='keyDown', text=text, unmodifiedText=text)
+        page.call('Input.dispatchKeyEvent', type='keyUp')
+        enter = dict(key='Enter', code='Enter', windowsVirtualKeyCode=13)
+        page.call('Input.dispatchKeyEvent', type='keyDown', text='\r', **enter)
+        page.call('Input.dispatchKeyEvent', type='keyUp', **enter)
+
+    def face_fetches(self, page):
+        return [e for e in page.events if e.get('method') == 'Network.requestWillBeSent' and
+                e['params']['request']['url'].split('?')[0].endswith('/' + EMOJI_FACE)]
+
+    def test_the_emoji_face_is_fetched_when_a_text_first_needs_it_and_the_page_goes_on(self):
+        Quiet.face_asked.clear()
+        Quiet.face_held = threading.Event()
+        self.addCleanup(setattr, Quiet, 'face_held', None)
+        self.addCleanup(Quiet.face_held.set)
         page = self.open('?open=etichetta&notifications=allow',
                          width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
-        self.assertNotIn('NotoColorEmoji.ttf', page.fetched())
-        self.assertEqual(page.red_pixels(LABEL_FIELD), 0)
-        # An alarm clock, which DejaVu lacks, typed into the label's field.
-        page.call('Input.dispatchKeyEvent', type='keyDown', text='\u23f0', unmodifiedText='\u23f0')
-        page.call('Input.dispatchKeyEvent', type='keyUp')
+        self.assertNotIn(EMOJI_FACE, page.fetched())
+        self.assertEqual(page.red_pixels(LABEL_LINES), 0)
+        # A timer and animation frames of the page's own, which run only while nothing blocks it.
+        page.evaluate('window.ticks = 0; setInterval(function() { ++window.ticks; }, 20);'
+                      'window.frames = 0; (function frame() { ++window.frames; '
+                      'requestAnimationFrame(frame); })();')
+        # An alarm clock, which DejaVu lacks, typed into the label.
+        self.type_into_label(page, '\u23f0')
+        self.assertTrue(Quiet.face_asked.wait(20), 'the page never asked for the emoji face')
+        # While the face is held back the page goes on: its timer and frames run, the answer to a
+        # script comes, and the clock shows as the missing-glyph box.
+        ticks, frames = page.evaluate('[window.ticks, window.frames]')
         page.settle()
-        self.assertIn('NotoColorEmoji.ttf', page.fetched())
-        # Drawn in colour, not as the missing-glyph box.
-        self.assertGreater(page.red_pixels(LABEL_FIELD), 50)
+        ticks_after, frames_after = page.evaluate('[window.ticks, window.frames]')
+        self.assertGreater(ticks_after, ticks + 5)
+        self.assertGreater(frames_after, frames)
+        self.assertEqual(page.red_pixels(LABEL_LINES), 0)
+        # The face comes: the clock is drawn again, in colour, with nothing more typed; the face,
+        # opened again, is not fetched again.
+        Quiet.face_held.set()
+        page.wait_for(lambda: page.red_pixels(LABEL_LINES) > 50, 30)
+        page.settle()
+        self.assertEqual(len(self.face_fetches(page)), 1)
+        self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+
+    def test_an_emoji_face_that_cannot_be_fetched_is_said_once_and_emoji_stay_boxes(self):
+        Quiet.face_asked.clear()
+        Quiet.face_missing = True
+        self.addCleanup(setattr, Quiet, 'face_missing', False)
+        page = self.open('?open=etichetta&notifications=allow',
+                         width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
+        # An alarm clock and a pill, two characters only the face has.
+        self.type_into_label(page, '\u23f0\U0001f48a')
+        self.assertTrue(Quiet.face_asked.wait(20), 'the page never asked for the emoji face')
+        page.wait_for(lambda: any('emoji face' in line for line in page.console()), 20)
+        page.settle()
+        said = [line for line in page.console() if 'emoji face' in line]
+        self.assertEqual(len(said), 1, said)
+        self.assertIn('404', said[0])
+        self.assertEqual(len(self.face_fetches(page)), 1)
+        self.assertEqual(page.red_pixels(LABEL_LINES), 0)
 
     def test_turned_sideways_the_canvas_follows_and_the_device_keeps_its_shape(self):
         page = self.open(width=320, height=568, scale=2, mobile=True, user_agent=IPHONE, touch=True)
@@ -322,7 +393,7 @@ class PageSmoke(unittest.TestCase):
         fetched = page.fetched()
         self.assertIn('pictures@2x.pack', fetched)  # the iPad's variant, not the viewport's
         self.assertNotIn('pictures@2.pack', fetched)
-        self.assertNotIn('NotoColorEmoji.ttf', fetched)
+        self.assertNotIn(EMOJI_FACE, fetched)
         problems = [line for line in page.console() if line.startswith('respirello: the URL option')]
         self.assertEqual(len(problems), 2, problems)
         self.assertIn('?colour', problems[0] + problems[1])

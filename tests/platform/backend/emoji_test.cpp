@@ -1,7 +1,9 @@
 // Emoji drawn from the colour emoji face, probed in an offscreen frame: a therapy's label with a
 // pill shows colour where the pill stands, at sizes of the app's texts, the line as wide as it
 // measures; without the emoji face (its file missing, not a font, a font of no colour) the pill
-// is DejaVu's missing-glyph box as before and nothing else changes.
+// is DejaVu's missing-glyph box as before and nothing else changes. A face whose file fills only
+// after the first texts were drawn (a page fetches it then) draws those texts again in colour,
+// measured again, and leaves the others as they were.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "platform/backend/fonts.h"
 #include "platform/backend/sdl_painter.h"
 #include "platform/display/display.h"
+#include "platform/display/stage.h"
 
 namespace {
 
@@ -179,6 +182,92 @@ TEST_F(NoEmojiFace, TheEmojiFaceChangesOnlyWhatDejaVuLacks) {
         EXPECT_EQ(a.coverage, b.coverage) << line;
         EXPECT_TRUE(a.colour.empty()) << line;
     }
+}
+
+// The face's file is empty when the fonts first look, as the page leaves it until the face is
+// fetched.
+class LateEmojiFace : public NoEmojiFace {
+  protected:
+    void SetUp() override {
+        NoEmojiFace::SetUp();
+        std::ofstream(late, std::ios::binary | std::ios::trunc).flush();
+    }
+    void fill(const std::filesystem::path& from) {
+        std::filesystem::copy_file(from, late, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::path late = dir / "late.ttf";
+};
+
+// What the file holds when the face is said to have arrived, and none of them opens: the boxes
+// stay, measured and drawn as before.
+TEST_F(LateEmojiFace, AFaceThatStillCannotBeOpenedChangesNothing) {
+    const std::filesystem::path faces[] = {
+        "",  // still empty
+        dir / "not-a-font.ttf",
+        std::filesystem::path(RESPIRELLO_RESOURCES) / "assets/fonts/DejaVuSans.ttf",  // no colour
+    };
+    for (const auto& face : faces) {
+        Fonts fonts(RESPIRELLO_RESOURCES, 2.f, late);
+        const TextStyle style{FontStyle::Bold, 14, {0, 0, 0, 255}};
+        LineInk before, after;
+        ASSERT_TRUE(fonts.draw("Montelukast " + kPill, FontStyle::Bold, 28, before));
+        EXPECT_TRUE(before.lacking);
+        const float width = fonts.line_width("Montelukast " + kPill, style);
+        if (!face.empty()) fill(face);
+        EXPECT_FALSE(fonts.emoji_face_arrived()) << face;
+        ASSERT_TRUE(fonts.draw("Montelukast " + kPill, FontStyle::Bold, 28, after));
+        EXPECT_EQ(after.coverage, before.coverage) << face;
+        EXPECT_TRUE(after.colour.empty()) << face;
+        EXPECT_FLOAT_EQ(fonts.line_width("Montelukast " + kPill, style), width) << face;
+        std::ofstream(late, std::ios::binary | std::ios::trunc).flush();
+    }
+}
+
+TEST_F(LateEmojiFace, TextsDrawnWithTheBoxAreMeasuredAndDrawnAgainInColourWhenItArrives) {
+    if (!has_emoji_face()) GTEST_SKIP() << "no " << kSystemEmojiFont;
+    Fonts fonts(RESPIRELLO_RESOURCES, 2.f, late);
+    Fonts with_face(RESPIRELLO_RESOURCES, 2.f);
+    SdlPainter painter(renderer, metrics, RESPIRELLO_RESOURCES, fonts);
+    Display display(metrics, fonts);
+    Stage stage;
+    const TextStyle style{FontStyle::Bold, 14, {0, 0, 0, 255}};
+    auto back = display.new_rect(200, 50, kGrey);
+    back->set_top_left(0, 0);
+    stage.screens().insert(back);
+    auto pill = display.new_text("Montelukast " + kPill, style);
+    pill->set_top_left(5, 5);
+    stage.screens().insert(pill);
+    auto plain = display.new_text("Montelukast", style);
+    plain->set_top_left(5, 30);
+    stage.screens().insert(plain);
+    const float box_width = pill->width, plain_width = plain->width;
+    ASSERT_TRUE(stage.take_dirty());
+    painter.frame(stage.root());
+    SDL_RenderPresent(renderer);
+    EXPECT_EQ(coloured(0, 400, 0, 100), 0) << "a box until the face arrives";
+
+    fill(kSystemEmojiFont);
+    ASSERT_TRUE(fonts.emoji_face_arrived());
+    EXPECT_FALSE(fonts.emoji_face_arrived()) << "it is open already";
+    painter.forget_texts_lacking_glyphs();
+    stage.measure_texts_again();
+    ASSERT_TRUE(stage.take_dirty());
+    painter.frame(stage.root());
+    SDL_RenderPresent(renderer);
+
+    // The pill's line is as wide as with the face from the start, and coloured where the pill
+    // stands; the line without it did not change.
+    EXPECT_FLOAT_EQ(pill->width, with_face.line_width("Montelukast " + kPill, style));
+    EXPECT_NE(pill->width, box_width);
+    EXPECT_FLOAT_EQ(plain->width, plain_width);
+    const int words_end = 10 + static_cast<int>(std::lround(plain_width * 2));
+    const int line_end = 10 + static_cast<int>(std::lround(pill->width * 2));
+    const int rows = static_cast<int>(std::lround(pill->height * 2));
+    EXPECT_GT(coloured(words_end, line_end, 10, 10 + rows), (line_end - words_end) * rows / 5);
+    EXPECT_EQ(coloured(0, words_end, 0, 100), 0);
+    LineInk ink;
+    ASSERT_TRUE(fonts.draw("Montelukast " + kPill, FontStyle::Bold, 28, ink));
+    EXPECT_FALSE(ink.lacking);
 }
 
 }  // namespace

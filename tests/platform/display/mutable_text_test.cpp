@@ -1,7 +1,9 @@
-// A text whose content changes after it is made is measured, wrapped and drawn anew.
+// A text whose content changes after it is made is measured, wrapped and drawn anew; so is one
+// whose measurer comes to measure some characters otherwise (a font face that arrived late).
 #include <gtest/gtest.h>
 
 #include "platform/display/display.h"
+#include "platform/display/stage.h"
 #include "tests/platform/display/line_painter.h"
 
 namespace {
@@ -18,6 +20,62 @@ class FixedMeasurer final : public TextMeasurer {
 };
 
 using input_tests::LinePainter;
+
+// Every character 10 units wide but '#', as wide as `late`: lines 20 high.
+class LateMeasurer final : public TextMeasurer {
+  public:
+    float line_width(const std::string& line, const TextStyle&) override {
+        float w = 0;
+        for (char c : line)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) w += c == '#' ? late : 10.f;
+        return w;
+    }
+    float line_height(const TextStyle&) override { return 20; }
+    float late = 10;
+};
+
+TEST(MutableText, EveryTextOnTheStageIsMeasuredAgainWhenTheMeasurerChanges) {
+    LateMeasurer measurer;
+    Display display(DisplayMetrics{}, measurer);
+    Stage stage;
+    struct Case {
+        const char* name;
+        std::shared_ptr<Text> text;
+        Group* where;
+        float width_after, height_after;
+        bool changes;
+    };
+    auto nested = std::make_shared<Group>();
+    stage.overlay().insert(nested);
+    auto hidden = std::make_shared<Group>();
+    hidden->visible = false;
+    stage.alerts().insert(hidden);
+    Case cases[] = {
+        {"on a screen", display.new_text("ab#", TextStyle{}), &stage.screens(), 50, 20, true},
+        {"without the character", display.new_text("abc", TextStyle{}), &stage.screens(), 30, 20,
+         false},
+        {"in a group in the overlay", display.new_text("#\n#", TextStyle{}), nested.get(), 30, 40,
+         true},
+        {"hidden", display.new_text("##", TextStyle{}), hidden.get(), 60, 20, true},
+        // "ab #" no longer fits in 45: "ab" and "#" on lines of their own.
+        {"wrapped", display.new_text("ab #", TextStyle{}, 45), &stage.front(), 45, 40, true},
+        // Cut with the ellipsis, as "ab…" fits in 35 and "ab#" no longer does.
+        {"fitted", display.new_fitted_text("ab#", TextStyle{}, 35), &stage.screens(), 30, 20, true},
+    };
+    for (auto& c : cases) c.where->insert(c.text);
+    EXPECT_TRUE(stage.take_dirty());
+    EXPECT_FALSE(stage.take_dirty());
+    measurer.late = 30;
+    stage.measure_texts_again();
+    EXPECT_TRUE(stage.take_dirty()) << "a frame is drawn";
+    for (auto& c : cases) {
+        EXPECT_FLOAT_EQ(c.text->width, c.width_after) << c.name;
+        EXPECT_FLOAT_EQ(c.text->height, c.height_after) << c.name;
+        EXPECT_FALSE(c.text->measure_again()) << c.name << ": measured already";
+    }
+    measurer.late = 10;
+    for (auto& c : cases) EXPECT_EQ(c.text->measure_again(), c.changes) << c.name;
+}
 
 TEST(MutableText, NewContentIsMeasuredAndDrawnKeepingItsAnchor) {
     FixedMeasurer measurer;
