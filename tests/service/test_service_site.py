@@ -72,9 +72,13 @@ class Service:
             self.process.kill()
             raise AssertionError("first line %r, stderr %r" % (first, self.process.stderr.read()))
         self.scheme, self.host, self.port = match.group(1), match.group(2), int(match.group(3))
-        # Read on, so that the access lines and the library's messages never fill a pipe.
-        self.readers = [threading.Thread(target=stream.read, daemon=True)
-                        for stream in (self.process.stdout, self.process.stderr)]
+        # Read on, so that the access lines and the library's messages never fill a pipe; the
+        # messages are kept, so that a stop that fails shows what the service said.
+        self.errors = []
+        self.readers = [
+            threading.Thread(target=self.process.stdout.read, daemon=True),
+            threading.Thread(target=self.errors.extend, args=(self.process.stderr,), daemon=True),
+        ]
         for reader in self.readers:
             reader.start()
 
@@ -94,6 +98,7 @@ class Service:
             conn.close()
 
     def stop(self):
+        """The exit status after SIGTERM and all the service wrote on standard error."""
         self.process.send_signal(signal.SIGTERM)
         code = self.process.wait(timeout=60)
         for reader in self.readers:
@@ -101,7 +106,12 @@ class Service:
         self.process.stdout.close()
         self.process.stderr.close()
         os.unlink(self.keys.name)
-        return code
+        return code, "".join(self.errors)
+
+
+def assert_stopped_cleanly(service):
+    code, stderr = service.stop()
+    assert code == 0, "the stop ended with %r; standard error:\n%s" % (code, stderr)
 
 
 class SiteTest(unittest.TestCase):
@@ -113,7 +123,7 @@ class SiteTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        assert cls.service.stop() == 0
+        assert_stopped_cleanly(cls.service)
         shutil.rmtree(cls.folder)
 
     def test_each_file_with_its_type_plain_or_gzipped_as_the_client_takes_it(self):
@@ -355,7 +365,7 @@ class StartUpTest(unittest.TestCase):
             self.assertIn("0200007F:%04X" % service.port, local)
             self.assertNotIn("0100007F:%04X" % service.port, local)
         finally:
-            service.stop()
+            assert_stopped_cleanly(service)
 
 
 class TlsTest(unittest.TestCase):
@@ -371,7 +381,7 @@ class TlsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        assert cls.service.stop() == 0
+        assert_stopped_cleanly(cls.service)
         shutil.rmtree(cls.folder)
 
     def curl(self, *args):
