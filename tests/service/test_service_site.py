@@ -285,6 +285,33 @@ class SiteTest(unittest.TestCase):
             t.join(timeout=60)
         self.assertEqual([r for r in results if r is not True], [])
 
+    def test_a_reply_under_way_keeps_its_bytes_when_its_file_is_renewed(self):
+        # A kept file changes on disk while a client is still reading it: the next request keeps
+        # the new copy, and the reply under way still sends the old one, whole and unchanged.
+        name = "renewed.data"  # noise: sent as it is, never gzipped
+        path = os.path.join(self.site, name)
+        before = random.Random(5).randbytes(24 * 1024 * 1024)  # far more than the sockets hold
+        after = random.Random(6).randbytes(len(before))
+        with open(path, "wb") as f:
+            f.write(before)
+        try:
+            slow = self.service.connection()
+            slow.request("GET", "/" + name)
+            reply = slow.getresponse()
+            self.assertEqual(reply.status, 200)
+            begun = reply.read(64 * 1024)  # the rest waits in the service
+            with open(path, "wb") as f:
+                f.write(after)
+            os.utime(path, ns=(os.stat(path).st_atime_ns, os.stat(path).st_mtime_ns + 10**9))
+            status, _, body = self.service.get("/" + name)
+            self.assertEqual((status, len(body), body == after), (200, len(after), True))
+            rest = reply.read()
+            slow.close()
+            self.assertEqual(len(begun) + len(rest), len(before))
+            self.assertTrue(begun + rest == before, "the reply under way changed its bytes")
+        finally:
+            os.unlink(path)
+
     def test_garbage_is_still_refused_with_400_beside_a_site(self):
         import socket
         with socket.create_connection(("127.0.0.1", self.service.port), timeout=5) as sock:
