@@ -72,9 +72,13 @@ class Service:
             self.process.kill()
             raise AssertionError("first line %r, stderr %r" % (first, self.process.stderr.read()))
         self.scheme, self.host, self.port = match.group(1), match.group(2), int(match.group(3))
-        # Read on, so that the access lines and the library's messages never fill a pipe.
-        self.readers = [threading.Thread(target=stream.read, daemon=True)
-                        for stream in (self.process.stdout, self.process.stderr)]
+        # Read on, so that the access lines and the library's messages never fill a pipe; the
+        # messages are kept, so that a stop that fails shows what the service said.
+        self.errors = []
+        self.readers = [
+            threading.Thread(target=self.process.stdout.read, daemon=True),
+            threading.Thread(target=self.errors.extend, args=(self.process.stderr,), daemon=True),
+        ]
         for reader in self.readers:
             reader.start()
 
@@ -94,6 +98,7 @@ class Service:
             conn.close()
 
     def stop(self):
+        """The exit status after SIGTERM and all the service wrote on standard error."""
         self.process.send_signal(signal.SIGTERM)
         code = self.process.wait(timeout=60)
         for reader in self.readers:
@@ -101,7 +106,12 @@ class Service:
         self.process.stdout.close()
         self.process.stderr.close()
         os.unlink(self.keys.name)
-        return code
+        return code, "".join(self.errors)
+
+
+def assert_stopped_cleanly(service):
+    code, stderr = service.stop()
+    assert code == 0, "the stop ended with %r; standard error:\n%s" % (code, stderr)
 
 
 class SiteTest(unittest.TestCase):
@@ -113,7 +123,7 @@ class SiteTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        assert cls.service.stop() == 0
+        assert_stopped_cleanly(cls.service)
         shutil.rmtree(cls.folder)
 
     def test_each_file_with_its_type_plain_or_gzipped_as_the_client_takes_it(self):
@@ -275,6 +285,33 @@ class SiteTest(unittest.TestCase):
             t.join(timeout=60)
         self.assertEqual([r for r in results if r is not True], [])
 
+    def test_a_reply_under_way_keeps_its_bytes_when_its_file_is_renewed(self):
+        # A kept file changes on disk while a client is still reading it: the next request keeps
+        # the new copy, and the reply under way still sends the old one, whole and unchanged.
+        name = "renewed.data"  # noise: sent as it is, never gzipped
+        path = os.path.join(self.site, name)
+        before = random.Random(5).randbytes(24 * 1024 * 1024)  # far more than the sockets hold
+        after = random.Random(6).randbytes(len(before))
+        with open(path, "wb") as f:
+            f.write(before)
+        try:
+            slow = self.service.connection()
+            slow.request("GET", "/" + name)
+            reply = slow.getresponse()
+            self.assertEqual(reply.status, 200)
+            begun = reply.read(64 * 1024)  # the rest waits in the service
+            with open(path, "wb") as f:
+                f.write(after)
+            os.utime(path, ns=(os.stat(path).st_atime_ns, os.stat(path).st_mtime_ns + 10**9))
+            status, _, body = self.service.get("/" + name)
+            self.assertEqual((status, len(body), body == after), (200, len(after), True))
+            rest = reply.read()
+            slow.close()
+            self.assertEqual(len(begun) + len(rest), len(before))
+            self.assertTrue(begun + rest == before, "the reply under way changed its bytes")
+        finally:
+            os.unlink(path)
+
     def test_garbage_is_still_refused_with_400_beside_a_site(self):
         import socket
         with socket.create_connection(("127.0.0.1", self.service.port), timeout=5) as sock:
@@ -355,7 +392,7 @@ class StartUpTest(unittest.TestCase):
             self.assertIn("0200007F:%04X" % service.port, local)
             self.assertNotIn("0100007F:%04X" % service.port, local)
         finally:
-            service.stop()
+            assert_stopped_cleanly(service)
 
 
 class TlsTest(unittest.TestCase):
@@ -371,7 +408,7 @@ class TlsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        assert cls.service.stop() == 0
+        assert_stopped_cleanly(cls.service)
         shutil.rmtree(cls.folder)
 
     def curl(self, *args):
