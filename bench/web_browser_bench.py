@@ -10,9 +10,16 @@ site served by the pollen service on loopback (build/respirello-pollini --web-ro
   included;
 - scrolling the archive of 10 000 results: how long each frame drawn while the finger flicks the
   list takes (the page's animation-frame turn that puts it on the canvas), p50 and p99;
-- the tab's memory after a tour of the screens a finger reaches (the renderer process's resident
-  memory, its JS heap and the wasm's memory) against the desktop app's peak over the same
-  script's tour (bench/tour.script, headless).
+- the tab's memory after a tour of the screens a finger reaches against the desktop app's peak
+  over the same script's tour (bench/tour.script, headless). What the page takes is its
+  renderer's private memory (the pages no other process maps: its heaps, the wasm's memory and
+  code, the files in memory, the canvas) less a blank page's renderer's: the renderer's resident
+  memory is mostly the browser's code and data files, mapped by every renderer alike (a blank
+  page's renderer is 110 MB resident, 10 of them private), which the system's browser holds
+  whatever the page is. The browser's own count (performance.measureUserAgentSpecificMemory) needs
+  a cross-origin isolated page, which this one is not, and the JS heap with the wasm's memory
+  leave out the files in memory, the canvas and the compiled code; both are printed beside it,
+  with the renderer's resident memory.
 
     bench/web_browser_bench.py [--only first-frame|visits|memory] [build-web] [build]
 """

@@ -73,8 +73,10 @@ Host::Host(HostOptions options, std::unique_ptr<Backend> backend, ApplicationFac
                        " is missing; the system's copy draws the texts)");
     painter_ = std::make_unique<SdlPainter>(backend_->renderer(), metrics_,
                                             options_.folders.resources, *fonts_);
-    // The first frame's pictures come from decoded copies kept beside the resources.
-    painter_->keep_decoded_copies(options_.folders.resources / ".decoded");
+    // The first frame's pictures come from decoded copies kept beside the resources, where those
+    // last from one launch to the next.
+    if (backend_->resource_files_last())
+        painter_->keep_decoded_copies(options_.folders.resources / ".decoded");
     painter_->on_broken_picture = [this](const std::string& file, const std::string& why) {
         report_broken_picture(file, why);
     };

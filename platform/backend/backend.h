@@ -48,6 +48,10 @@ class Backend {
     // no limit), and returns the input; the descriptors' revents say which are ready.
     virtual std::vector<InputEvent> wait(int timeout_ms, std::vector<pollfd>& fds) = 0;
     virtual bool windowed() const = 0;
+    // Whether files written beside the resources are there at the next launch. The page's
+    // resources are files in memory, unpacked again at each visit: what is written there only
+    // takes memory for the visit's length.
+    virtual bool resource_files_last() const { return true; }
     virtual void set_title(const std::string&) {}
     // Starts text input (the keyboard's text and the input method) for a field over this area of
     // device pixels, or stops it (nothing). Text input is off when a backend starts.

@@ -26,8 +26,8 @@ unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buf
     auto* file = static_cast<FileStream*>(stream->descriptor.pointer);
     unsigned long done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(file->fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(file->fd, buffer + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<unsigned long>(n);
@@ -49,7 +49,7 @@ int open_streamed_face(FT_Library library, const std::string& path, long index, 
     *face = nullptr;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FT_Err_Cannot_Open_Resource;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return FT_Err_Cannot_Open_Resource;

@@ -48,6 +48,7 @@ class WebBackend final : public Backend {
     SDL_Renderer* renderer() override { return renderer_; }
     void present() override { SDL_RenderPresent(renderer_); }
     bool windowed() const override { return true; }
+    bool resource_files_last() const override { return false; }
     void set_title(const std::string& t) override { SDL_SetWindowTitle(window_, t.c_str()); }
 
     void set_text_input(const std::optional<SDL_Rect>& area) override {

@@ -232,6 +232,10 @@ class PageSmoke(unittest.TestCase):
         self.assertEqual([f for f in page.fetched() if f not in page_own],
                          ['pictures@2.pack', 'respirello.data', 'respirello.js', 'respirello.wasm'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+        # The resources are in memory, unpacked at each visit: the first frame's pictures leave no
+        # decoded copies there (they would last no longer than the visit).
+        self.assertEqual(page.evaluate("FS.readdir('/').filter(function(n) { "
+                                       "return n[0] === '.' && n.length > 2; })"), [])
         self.assert_notice_held_then_freed(
             page, page.tap, lambda: page.drag(*GATE_DRAG),
             at_device_pixel(canvas, (640, 1136), CONSENTI))
