@@ -58,6 +58,7 @@ if "--only" in ARGS:
 WEB = os.path.abspath(ARGS[0] if len(ARGS) > 0 else "build-web")
 BUILD = os.path.abspath(ARGS[1] if len(ARGS) > 1 else "build")
 RUNS = 5
+MEMORY_RUNS = 3
 ARCHIVE_ROWS = 10000
 
 # Before any script of the page: the time of the first frame put on a canvas, and how long each
@@ -380,21 +381,30 @@ def desktop_peak_kb(service_url):
 
 
 def memory_figures(url):
-    b = Browser()
-    try:
-        m = tab_tour(b, url)
-    finally:
-        b.close()
+    """The page's own memory after a tour, the median of MEMORY_RUNS tours, each in a browser of
+    its own (from one run to the next it varies by several megabytes: the collector's timing, the
+    code the browser compiles)."""
+    runs = []
+    for _ in range(MEMORY_RUNS):
+        b = Browser()
+        try:
+            m = tab_tour(b, url)
+        finally:
+            b.close()
+        m["added"] = m["tab"]["private"] - m["blank"]["private"]
+        runs.append(m)
+    runs.sort(key=lambda m: m["added"])
+    m = runs[len(runs) // 2]
     peak = desktop_peak_kb(url)
     tab, blank = m["tab"], m["blank"]
-    added = tab["private"] - blank["private"]
     mb = 1024
-    print("  memory after a tour of the screens a finger reaches")
-    print(f"    the page's own           {added / mb:7.1f} MB  (its renderer's private memory less "
-          f"a blank page's renderer's)")
+    print(f"  memory after a tour of the screens a finger reaches (median of {MEMORY_RUNS})")
+    print(f"    the page's own           {m['added'] / mb:7.1f} MB  (its renderer's private memory "
+          f"less a blank page's renderer's; {runs[0]['added'] / mb:.1f} to "
+          f"{runs[-1]['added'] / mb:.1f} MB)")
     print(f"    desktop app's peak       {peak / mb:7.1f} MB  (its RSS, bench/tour.script, "
           f"headless)")
-    print(f"    ratio                    {added / peak:7.2f} x  (goal <= 2)")
+    print(f"    ratio                    {m['added'] / peak:7.2f} x  (goal <= 2)")
     print(f"    the renderer: RSS {tab['rss'] / mb:.1f} MB, private {tab['private'] / mb:.1f} MB; "
           f"a blank page's RSS {blank['rss'] / mb:.1f} MB, private {blank['private'] / mb:.1f} MB")
     print(f"    inside it: wasm memory {m['wasm'] / 1048576:.1f} MB, JS heap "
