@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
 place and pixels, the packs it fetches (only its variants', the emoji face only once a text needs
-it, then drawn in colour), a touch or a click reaching the app at the right place (the
+it, then drawn in colour), no decoded copies of pictures kept in its in-memory resources, a touch or a click reaching the app at the right place (the
 notification prompt's "Consenti" button, which until then holds the privacy notice still), a
 rotation laying the canvas out again, and the URL options' problems said on the console.
 

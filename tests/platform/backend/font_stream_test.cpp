@@ -41,7 +41,7 @@ struct Rendered {
 
 Rendered render(FT_Face face, unsigned long code, FT_Int32 flags) {
     Rendered r;
-    if (FT_Load_Char(face, code, flags | FT_LOAD_RENDER) != 0) return r;
+    if (FT_Load_Char(face, code, static_cast<FT_Int32>(flags | FT_LOAD_RENDER)) != 0) return r;
     const FT_Bitmap& b = face->glyph->bitmap;
     r.rows = b.rows;
     r.width = b.width;
