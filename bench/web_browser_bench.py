@@ -10,11 +10,18 @@ site served by the pollen service on loopback (build/respirello-pollini --web-ro
   included;
 - scrolling the archive of 10 000 results: how long each frame drawn while the finger flicks the
   list takes (the page's animation-frame turn that puts it on the canvas), p50 and p99;
-- the tab's memory after a tour of the screens a finger reaches (the renderer process's resident
-  memory, its JS heap and the wasm's memory) against the desktop app's peak over the same
-  script's tour (bench/tour.script, headless).
+- the tab's memory after a tour of the screens a finger reaches against the desktop app's peak
+  over the same script's tour (bench/tour.script, headless). What the page takes is its
+  renderer's private memory (the pages no other process maps: its heaps, the wasm's memory and
+  code, the files in memory, the canvas) less a blank page's renderer's: the renderer's resident
+  memory is mostly the browser's code and data files, mapped by every renderer alike (a blank
+  page's renderer is 110 MB resident, 10 of them private), which the system's browser holds
+  whatever the page is. The browser's own count (performance.measureUserAgentSpecificMemory) needs
+  a cross-origin isolated page, which this one is not, and the JS heap with the wasm's memory
+  leave out the files in memory, the canvas and the compiled code; both are printed beside it,
+  with the renderer's resident memory.
 
-    bench/web_browser_bench.py [build-web] [build]
+    bench/web_browser_bench.py [--only first-frame|visits|memory] [build-web] [build]
 """
 
 import base64
@@ -39,9 +46,19 @@ from app_page import STORAGE_IDLE, AppPage  # noqa: E402
 from devtools import Browser, Failure  # noqa: E402
 import journeys  # noqa: E402
 
-WEB = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
-BUILD = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build")
+ARGS = sys.argv[1:]
+# --only first-frame|visits|memory: one group of figures (visits: the bytes and the scrolling).
+ONLY = None
+if "--only" in ARGS:
+    at = ARGS.index("--only")
+    ONLY = ARGS[at + 1] if at + 1 < len(ARGS) else ""
+    del ARGS[at:at + 2]
+    if ONLY not in ("first-frame", "visits", "memory"):
+        sys.exit("--only takes first-frame, visits or memory")
+WEB = os.path.abspath(ARGS[0] if len(ARGS) > 0 else "build-web")
+BUILD = os.path.abspath(ARGS[1] if len(ARGS) > 1 else "build")
 RUNS = 5
+MEMORY_RUNS = 3
 ARCHIVE_ROWS = 10000
 
 # Before any script of the page: the time of the first frame put on a canvas, and how long each
@@ -208,10 +225,10 @@ def archive_scroll(b, url):
     return frames, dates
 
 
-def renderer_rss_kb(browser_pid):
-    """Resident memory (KB) of the browser's renderers for web pages, largest first: the browser's
-    own pages (--top-chrome-webui) and extensions are left out; after a visit the largest is the
-    page's, the others are blank pages kept for reuse."""
+def renderers(browser_pid):
+    """The browser's renderers for web pages: the browser's own pages (--top-chrome-webui) and
+    extensions are left out; after a visit the one holding most is the page's, the others are
+    blank pages kept for reuse."""
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -227,11 +244,33 @@ def renderer_rss_kb(browser_pid):
                 b"--extension-process" in cmd:
             continue
         ppid = int(re.search(r"PPid:\s+(\d+)", status).group(1))
-        if not is_descendant(ppid, browser_pid):
-            continue
-        m = re.search(r"VmRSS:\s+(\d+)", status)
-        found.append(int(m.group(1)) if m else 0)
-    return sorted(found, reverse=True)
+        if is_descendant(ppid, browser_pid):
+            found.append(int(pid))
+    return found
+
+
+def process_memory_kb(pid):
+    """A process's resident memory (KB) and its private part: the pages only it maps (its heaps,
+    the wasm's memory and code, the canvases), without the browser's code and data files that
+    every renderer maps and shares."""
+    figures = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                m = re.match(r"(\w+):\s+(\d+) kB", line)
+                if m:
+                    figures[m.group(1)] = int(m.group(2))
+    except OSError:
+        return {"rss": 0, "private": 0}
+    return {"rss": figures.get("Rss", 0),
+            "private": figures.get("Private_Clean", 0) + figures.get("Private_Dirty", 0) +
+            figures.get("Swap", 0)}
+
+
+def largest_renderer_kb(browser_pid):
+    """The memory of the renderer holding most privately (the page's after a visit)."""
+    sizes = [process_memory_kb(pid) for pid in renderers(browser_pid)]
+    return max(sizes, key=lambda s: s["private"], default={"rss": 0, "private": 0})
 
 
 def is_descendant(pid, ancestor):
@@ -246,12 +285,38 @@ def is_descendant(pid, ancestor):
     return pid == ancestor
 
 
+# The bytes the page's in-memory files hold (the file system's file contents, outside the wasm's
+# memory), and of the buffers those contents are views of (a file written as a view of a fetched
+# pack keeps the whole pack).
+MEMORY_FILES = """
+(function() {
+  var bytes = 0, buffers = new Set();
+  (function walk(path) {
+    FS.readdir(path).forEach(function(name) {
+      if (name === '.' || name === '..') return;
+      var full = (path === '/' ? '' : path) + '/' + name, node;
+      try { node = FS.lookupPath(full, {follow: false}).node; } catch (e) { return; }
+      if (FS.isDir(node.mode)) {
+        if (full !== '/dev' && full !== '/proc') walk(full);
+      } else if (node.contents && node.contents.buffer) {
+        bytes += node.usedBytes || 0;
+        buffers.add(node.contents.buffer);
+      }
+    });
+  })('/');
+  var held = 0;
+  buffers.forEach(function(b) { held += b.byteLength; });
+  return {bytes: bytes, held: held};
+})()
+"""
+
+
 def tab_tour(b, url):
     """A tour of the screens a finger reaches, then the tab's memory."""
     page = AppPage(b, url, "iphone5")
     b.call("Page.navigate", url="about:blank")
     b.pump(1.0)
-    blank = renderer_rss_kb(b.process.pid)
+    blank = largest_renderer_kb(b.process.pid)
     page.open(fresh=True)
     steps = Steps()
     journeys.accept_privacy(steps, page)
@@ -278,7 +343,9 @@ def tab_tour(b, url):
     b.call("Performance.enable")
     metrics = {m["name"]: m["value"] for m in b.call("Performance.getMetrics")["metrics"]}
     wasm = b.evaluate("typeof wasmMemory === 'object' ? wasmMemory.buffer.byteLength : null")
-    return blank, renderer_rss_kb(b.process.pid), metrics.get("JSHeapUsedSize", 0), wasm
+    files = b.evaluate(MEMORY_FILES)
+    return {"blank": blank, "tab": largest_renderer_kb(b.process.pid),
+            "heap": metrics.get("JSHeapUsedSize", 0), "wasm": wasm or 0, "files": files}
 
 
 def desktop_peak_kb(service_url):
@@ -313,52 +380,76 @@ def desktop_peak_kb(service_url):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def memory_figures(url):
+    """The page's own memory after a tour, the median of MEMORY_RUNS tours, each in a browser of
+    its own (from one run to the next it varies by several megabytes: the collector's timing, the
+    code the browser compiles)."""
+    runs = []
+    for _ in range(MEMORY_RUNS):
+        b = Browser()
+        try:
+            m = tab_tour(b, url)
+        finally:
+            b.close()
+        m["added"] = m["tab"]["private"] - m["blank"]["private"]
+        runs.append(m)
+    runs.sort(key=lambda m: m["added"])
+    m = runs[len(runs) // 2]
+    peak = desktop_peak_kb(url)
+    tab, blank = m["tab"], m["blank"]
+    mb = 1024
+    print(f"  memory after a tour of the screens a finger reaches (median of {MEMORY_RUNS})")
+    print(f"    the page's own           {m['added'] / mb:7.1f} MB  (its renderer's private memory "
+          f"less a blank page's renderer's; {runs[0]['added'] / mb:.1f} to "
+          f"{runs[-1]['added'] / mb:.1f} MB)")
+    print(f"    desktop app's peak       {peak / mb:7.1f} MB  (its RSS, bench/tour.script, "
+          f"headless)")
+    print(f"    ratio                    {m['added'] / peak:7.2f} x  (goal <= 2)")
+    print(f"    the renderer: RSS {tab['rss'] / mb:.1f} MB, private {tab['private'] / mb:.1f} MB; "
+          f"a blank page's RSS {blank['rss'] / mb:.1f} MB, private {blank['private'] / mb:.1f} MB")
+    print(f"    inside it: wasm memory {m['wasm'] / 1048576:.1f} MB, JS heap "
+          f"{m['heap'] / 1048576:.1f} MB, in-memory files {m['files']['bytes'] / 1048576:.1f} MB "
+          f"(their buffers {m['files']['held'] / 1048576:.1f} MB)")
+
+
 def main():
     service, url = start_service()
     floor_server, floor_url = start_floor_site()
     try:
         print("web build in headless Chromium, iPhone 5 (320x568 at 2x), loopback")
-        app_ms = [first_frame(url, True) for _ in range(RUNS)]
-        floor_ms = [first_frame(floor_url, False) for _ in range(RUNS)]
-        app, floor = statistics.median(app_ms), statistics.median(floor_ms)
-        print(f"  first frame, cold cache (median of {RUNS}, navigation start to the canvas)")
-        print(f"    app    {app:7.1f} ms   (goal <= 1500 ms)")
-        print(f"    floor  {floor:7.1f} ms   (bare SDL page, one 640x1136 frame)")
-        print(f"    ratio  {app / floor:7.2f} x  (goal <= 3)")
+        if ONLY in (None, "first-frame"):
+            app_ms = [first_frame(url, True) for _ in range(RUNS)]
+            floor_ms = [first_frame(floor_url, False) for _ in range(RUNS)]
+            app, floor = statistics.median(app_ms), statistics.median(floor_ms)
+            print(f"  first frame, cold cache (median of {RUNS}, navigation start to the canvas)")
+            print(f"    app    {app:7.1f} ms   (goal <= 1500 ms)")
+            print(f"    floor  {floor:7.1f} ms   (bare SDL page, one 640x1136 frame)")
+            print(f"    ratio  {app / floor:7.2f} x  (goal <= 3)")
 
-        b = Browser()
-        try:
-            page = AppPage(b, url, "iphone5")
-            b.call("Page.navigate", url="about:blank")
-            b.call("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="all")
-            first, first_count = visit_bytes(b, url, page, service)
-            later, later_count = visit_bytes(b, url, page, service)
-            print("  bytes the service sent (the replies' bodies, compressed where accepted)")
-            print(f"    first visit  {first / 1e6:8.2f} MB in {first_count} requests "
-                  f"(goal <= 8 MB)")
-            print(f"    later visit  {later / 1e3:8.1f} KB in {later_count} requests")
+        if ONLY in (None, "visits"):
+            b = Browser()
+            try:
+                page = AppPage(b, url, "iphone5")
+                b.call("Page.navigate", url="about:blank")
+                b.call("Storage.clearDataForOrigin", origin=url.rstrip("/"), storageTypes="all")
+                first, first_count = visit_bytes(b, url, page, service)
+                later, later_count = visit_bytes(b, url, page, service)
+                print("  bytes the service sent (the replies' bodies, compressed where accepted)")
+                print(f"    first visit  {first / 1e6:8.2f} MB in {first_count} requests "
+                      f"(goal <= 8 MB)")
+                print(f"    later visit  {later / 1e3:8.1f} KB in {later_count} requests")
 
-            frames, dates = archive_scroll(b, url)
-            print(f"  the archive of {ARCHIVE_ROWS} results flicked up 12 times: {len(frames)} "
-                  f"frames drawn, the rows then shown dated {dates[:1]} to {dates[-1:]}")
-            print(f"    frame p50 {percentile(frames, 50):6.2f} ms, "
-                  f"p99 {percentile(frames, 99):6.2f} ms   (goal p99 <= 16 ms)")
-        finally:
-            b.close()
+                frames, dates = archive_scroll(b, url)
+                print(f"  the archive of {ARCHIVE_ROWS} results flicked up 12 times: "
+                      f"{len(frames)} frames drawn, the rows then shown dated {dates[:1]} to "
+                      f"{dates[-1:]}")
+                print(f"    frame p50 {percentile(frames, 50):6.2f} ms, "
+                      f"p99 {percentile(frames, 99):6.2f} ms   (goal p99 <= 16 ms)")
+            finally:
+                b.close()
 
-        b = Browser()
-        try:
-            blank, renderers, heap, wasm = tab_tour(b, url)
-        finally:
-            b.close()
-        peak = desktop_peak_kb(url)
-        print("  memory after a tour of the screens a finger reaches")
-        rss = renderers[0] if renderers else 0
-        print(f"    tab (its renderer's RSS) {rss / 1024:7.1f} MB  (JS heap {heap / 1e6:.1f} MB, "
-              f"wasm memory {(wasm or 0) / 1048576:.1f} MB; a blank page's renderer "
-              f"{(blank[0] if blank else 0) / 1024:.1f} MB)")
-        print(f"    desktop app's peak       {peak / 1024:7.1f} MB  (bench/tour.script, headless)")
-        print(f"    ratio                    {rss / peak:7.2f} x  (goal <= 2)")
+        if ONLY in (None, "memory"):
+            memory_figures(url)
     finally:
         floor_server.shutdown()
         service.terminate()

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/backend/font_stream.h"
 #include "platform/core/utf8.h"
 
 namespace platform {
@@ -16,6 +17,17 @@ namespace {
 // A size keeps at most this many glyphs; past it they are dropped and drawn again when needed,
 // so text of every script typed over a long run cannot pile up.
 constexpr size_t kMaxGlyphs = 2048;
+
+// Opens a face file. The web build's files are in memory already, where mapping one (as FreeType
+// does) copies it whole into the wasm's memory: there it is read through a stream instead, the
+// parts a line needs as it needs them (font_stream.h).
+FT_Error open_face(FT_Library library, const std::filesystem::path& file, FT_Face* face) {
+#ifdef __EMSCRIPTEN__
+    return open_streamed_face(library, file.string(), 0, face);
+#else
+    return FT_New_Face(library, file.c_str(), 0, face);
+#endif
+}
 
 // 26.6 fixed point to whole pixels, up.
 int ceil_pixels(FT_Pos v) {
@@ -136,7 +148,7 @@ Fonts::Face* Fonts::face(FontStyle style) {
     if (!f.opened) {
         f.opened = true;
         FT_Error error = library_ ? 0 : FT_Init_FreeType(&library_);
-        if (error == 0) error = FT_New_Face(library_, f.file.c_str(), 0, &f.face);
+        if (error == 0) error = open_face(library_, f.file, &f.face);
         if (error == 0 && !FT_IS_SCALABLE(f.face)) {
             FT_Done_Face(f.face);
             f.error = "it has no outlines";
@@ -153,7 +165,7 @@ Fonts::Face* Fonts::emoji() {
     if (!f.opened) {
         f.opened = true;
         FT_Error error = library_ ? 0 : FT_Init_FreeType(&library_);
-        if (error == 0) error = FT_New_Face(library_, f.file.c_str(), 0, &f.face);
+        if (error == 0) error = open_face(library_, f.file, &f.face);
         if (error == 0) {
             // The face's largest bitmap size: every other size is scaled down from it.
             int best = -1;

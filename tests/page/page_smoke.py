@@ -2,11 +2,12 @@
 """The page in headless Chromium, as phones and as a desktop: the device it takes, the canvas's
 place and pixels, the packs it fetches (only its variants', the emoji face only once a text needs
 it, the page going on while a slow reply brings it, the text then drawn again in colour; a face
-that cannot be fetched said once, its characters left as boxes), a touch or a click reaching the
-app at the right place (the notification prompt's "Consenti" button, which until then holds the
-privacy notice still), a rotation laying the canvas out again, the URL options' problems said on
-the console, and the start: each file fetched once, with or without the page's early start, and
-no sound before a touch.
+that cannot be fetched said once, its characters left as boxes), no decoded copies of pictures
+kept in its in-memory resources, a touch or a click reaching the app at the right place (the
+notification prompt's "Consenti" button, which until then holds the privacy notice still), a
+rotation laying the canvas out again, the URL options' problems said on the console, and the
+start: each file fetched once, with or without the page's early start, and no sound before a
+touch.
 
 usage: page_smoke.py SITE_FOLDER (build-web/site)
 """
@@ -264,6 +265,10 @@ class PageSmoke(unittest.TestCase):
         self.assertEqual([f for f in page.fetched() if f not in page_own],
                          ['pictures@2.pack', 'respirello.data', 'respirello.js', 'respirello.wasm'])
         self.assertFalse(any('respirello:' in line for line in page.console()), page.console())
+        # The resources are in memory, unpacked at each visit: the first frame's pictures leave no
+        # decoded copies there (they would last no longer than the visit).
+        self.assertEqual(page.evaluate("FS.readdir('/').filter(function(n) { "
+                                       "return n[0] === '.' && n.length > 2; })"), [])
         self.assert_notice_held_then_freed(
             page, page.tap, lambda: page.drag(*GATE_DRAG),
             at_device_pixel(canvas, (640, 1136), CONSENTI))
