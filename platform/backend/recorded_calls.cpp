@@ -18,7 +18,7 @@ uint64_t mix(uint64_t h, float v) {
 }
 uint64_t mix(uint64_t h, const std::string& s) {
     h = mix(h, uint64_t{s.size()});
-    for (unsigned char c : s) h = mix(h, uint64_t{c});
+    for (char c : s) h = mix(h, uint64_t{static_cast<unsigned char>(c)});
     return h;
 }
 uint64_t mix(uint64_t h, Color c) {

@@ -527,8 +527,7 @@ Composition SdlPainter::keep_front(const Composition& composition) {
                       0xFF51AFD7ED558CCDull;
     }
     beneath_stats_.front_parts = units.size();
-    beneath_stats_.front_kept =
-        static_cast<size_t>(std::count(f.kept.begin(), f.kept.end(), true));
+    beneath_stats_.front_kept = static_cast<size_t>(std::count(f.kept.begin(), f.kept.end(), true));
     return Composition{composition.beneath, fingerprint};
 }
 
