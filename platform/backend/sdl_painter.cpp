@@ -1222,6 +1222,42 @@ class RowRuns {
     std::vector<SDL_Rect>* runs_;
     SDL_Rect run_{0, 0, 0, 0};
 };
+
+// Each run split where columns that show nothing part what shows (the gap between a wheel's two
+// columns of values): what lies under those is left as it is, so it need not be blended.
+void split_by_clear_columns(const std::vector<uint32_t>& pixels, int w,
+                            std::vector<SDL_Rect>* runs) {
+    // Narrower gaps are blended over rather than cut out: each piece has its cost.
+    constexpr int kGap = 16;
+    std::vector<SDL_Rect> out;
+    std::vector<uint32_t> shows(static_cast<size_t>(w));
+    for (const SDL_Rect& r : *runs) {
+        std::fill(shows.begin() + r.x, shows.begin() + r.x + r.w, 0u);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            for (int x = r.x; x < r.x + r.w; ++x) shows[static_cast<size_t>(x)] |= row[x] >> 24;
+        }
+        int x = r.x;
+        const int right = r.x + r.w;
+        while (x < right) {
+            while (x < right && shows[static_cast<size_t>(x)] == 0) ++x;
+            if (x >= right) break;
+            const int start = x;
+            int end = x, clear = 0;
+            for (; x < right && clear < kGap; ++x) {
+                if (shows[static_cast<size_t>(x)] != 0) {
+                    end = x + 1;
+                    clear = 0;
+                } else {
+                    ++clear;
+                }
+            }
+            out.push_back(SDL_Rect{start, r.y, end - start, r.h});
+            x = end;
+        }
+    }
+    runs->swap(out);
+}
 }  // namespace
 
 SdlPainter::Cached& SdlPainter::mask_result(int w, int h, size_t depth) {
@@ -1263,6 +1299,7 @@ SdlPainter::Cached* SdlPainter::masked_layer(const MaskLayer& m, const SDL_Rect&
         runs.add(y, mask_row(out, row, w));
     }
     runs.end();
+    split_by_clear_columns(mask_pixels_, w, &mask_runs_);
     bool updated = true;
     for (const SDL_Rect& r : mask_runs_)
         updated = updated && SDL_UpdateTexture(
