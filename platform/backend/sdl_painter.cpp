@@ -17,6 +17,9 @@ namespace {
 // A mask's coverage not used for this many frames is let go; texts, gradients and layers not drawn
 // in a frame are released at its end.
 constexpr uint64_t kKeepFrames = 90;
+// A part of the layers in front goes into the kept picture once it has stayed as it is for this
+// many frames drawn (not while a sheet still slides in).
+constexpr int kStillFrames = 1;
 
 // A picture drawn within a pixel of its texture's size is copied at the texture's size.
 bool near(int a, int b) {
@@ -317,7 +320,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const DisplayMetrics& metrics,
       metrics_(metrics),
       resources_(std::move(resources)),
       fonts_(fonts),
-      picture_budget_(default_picture_budget(metrics.pixel_width, metrics.pixel_height)) {
+      picture_budget_(default_picture_budget(metrics.pixel_width, metrics.pixel_height)),
+      recorded_([this](const Rect& r) { return to_pixels(r); }) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -342,12 +346,13 @@ SDL_FRect SdlPainter::to_pixels(const Rect& r) const {
             r.h * metrics_.scale_y};
 }
 
-void SdlPainter::begin_frame() {
+void SdlPainter::begin_frame(bool clear) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clips_.clear();
     masks_.clear();
     offset_x_ = offset_y_ = 0;
+    if (!clear) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
@@ -388,7 +393,9 @@ void SdlPainter::frame(const Group& root, const Composition& composition) {
     const bool composed =
         composition.beneath > 0 && composition.beneath <= layers.size() && !root.clip && !root.mask;
     if (!composed) release_beneath();
-    begin_frame();
+    // A composed frame's every pixel is copied from the kept picture or painted over opaquely by
+    // what lies in front (or, when the copy fails, the frame is cleared after all).
+    begin_frame(!composed);
     const Transform world =
         Transform{}.child(root.x, root.y, root.x_scale, root.y_scale, root.alpha);
     if (!composed) {
@@ -396,18 +403,132 @@ void SdlPainter::frame(const Group& root, const Composition& composition) {
         end_frame();
         return;
     }
-    size_t first = 0;
-    if (copy_beneath(root, world, composition, opaque_cover(root, world, composition.beneath))) {
-        first = composition.beneath;
+    // What the layers in front ask, taken down first: the parts of it that stay as they were go
+    // into the kept picture with the layers beneath.
+    recorded_.clear();
+    layer_ends_.clear();
+    for (size_t i = composition.beneath; i < layers.size(); ++i) {
+        const Node& layer = *layers[i];
+        if (layer.visible && layer.alpha > 0)
+            layer.draw(recorded_,
+                       world.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
+        layer_ends_.push_back(recorded_.units().size());
+    }
+    const Composition kept = keep_front(composition);
+    const auto& units = recorded_.units();
+    auto draw_front = [&](Painter& to) {
+        for (size_t i = 0; i < units.size(); ++i)
+            if (!front_.kept[i]) recorded_.replay(units[i], to);
+    };
+    const uint64_t drawings = beneath_stats_.drawn;
+    if (copy_beneath(root, world, kept, opaque_cover(draw_front))) {
+        if (beneath_stats_.drawn == drawings) touch_kept_pictures();
+        draw_front(*this);
     } else {
         // Drawn as it is after all, from a cleared frame again (a part may have been copied).
         release_beneath();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
+        for (const auto& layer : layers) draw_layer(*layer, world);
     }
-    for (size_t i = first; i < layers.size(); ++i) draw_layer(*layers[i], world);
     end_frame();
+}
+
+void SdlPainter::touch_kept_pictures() {
+    // Pictures in the kept picture are drawn in this frame as far as their motion and the budget
+    // go: a picture that leaves it to change size is stretched as it would be had it been drawn
+    // in every frame, and none of them is let go before one that was drawn.
+    class Toucher final : public Painter {
+      public:
+        explicit Toucher(SdlPainter& painter) : painter_(painter) {}
+        void gradient(const Rect&, Color, Color, float) override {}
+        void image(const std::string& path, const Rect& r, float) override {
+            const SDL_Rect d = whole_pixels(painter_.to_pixels(r));
+            const int w = std::max(1, d.w), h = std::max(1, d.h);
+            painter_.last_drawn_[path] = LastDrawn{w, h, painter_.frame_};
+            int kw = w, kh = h;
+            if (auto size = painter_.file_sizes_.find(path); size != painter_.file_sizes_.end())
+                if (near(size->second.w, w) && near(size->second.h, h)) {
+                    kw = size->second.w;
+                    kh = size->second.h;
+                }
+            if (auto it = painter_.pictures_.find(std::make_tuple(path, kw, kh));
+                it != painter_.pictures_.end())
+                it->second.used = painter_.frame_;
+        }
+        void text_line(const std::string&, const TextStyle&, const Rect&, float) override {}
+        void canvas(uint64_t, uint64_t, const Rect&, const std::function<void(PixelBuffer&)>&,
+                    float, size_t) override {}
+        void push_clip(const Rect&) override {}
+        void pop_clip() override {}
+        void push_mask(const std::string&, const Rect&, MaskMode) override {}
+        void pop_mask() override {}
+
+      private:
+        SdlPainter& painter_;
+    };
+    Toucher toucher(*this);
+    const auto& units = recorded_.units();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (front_.kept[i]) recorded_.replay(units[i], toucher);
+}
+
+Composition SdlPainter::keep_front(const Composition& composition) {
+    const auto& units = recorded_.units();
+    FrontParts& f = front_;
+    const bool fresh = f.prints.size() != units.size();
+    if (fresh) {
+        // Another set of parts: none is known to change yet, nor to stay.
+        f.prints.assign(units.size(), 0);
+        f.changes.assign(units.size(), false);
+        f.still.assign(units.size(), 0);
+        for (size_t i = 0; i < units.size(); ++i) f.prints[i] = units[i].fingerprint;
+    }
+    // Parts that changed this frame. When every part of a layer that paints changed, the layer
+    // moved as a whole (a sheet sliding in, a fade): that tells nothing of which of its parts
+    // change on their own.
+    std::vector<bool> changed(units.size(), false), moved(units.size(), false);
+    size_t start = 0;
+    for (size_t end : layer_ends_) {
+        bool all_changed = true;
+        for (size_t i = start; i < end; ++i) {
+            changed[i] = f.prints[i] != units[i].fingerprint;
+            f.prints[i] = units[i].fingerprint;
+            if (!changed[i] && units[i].bounds.w > 0 && units[i].bounds.h > 0) all_changed = false;
+        }
+        for (size_t i = start; i < end; ++i) moved[i] = all_changed;
+        start = end;
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (changed[i]) {
+            f.still[i] = 0;
+            // A part that changed on its own is drawn in every frame from then on, so a clock
+            // ticking or a wheel turning does not draw the kept picture again and again.
+            if (!moved[i]) f.changes[i] = true;
+        } else if (!fresh && f.still[i] < kStillFrames) {
+            ++f.still[i];
+        }
+    }
+    // A part that stays goes into the kept picture unless a part drawn in every frame and drawn
+    // before it may paint where it paints (it would then lie under it, not over it).
+    f.kept.assign(units.size(), false);
+    uint64_t fingerprint = composition.beneath_fingerprint;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (f.changes[i] || f.still[i] < kStillFrames) continue;
+        bool under = false;
+        for (size_t j = 0; j < i && !under; ++j) {
+            SDL_Rect both{};
+            under = !f.kept[j] && SDL_IntersectRect(&units[j].bounds, &units[i].bounds, &both);
+        }
+        if (under) continue;
+        f.kept[i] = true;
+        fingerprint = (fingerprint ^ (units[i].fingerprint + 0x9E3779B97F4A7C15ull + i)) *
+                      0xFF51AFD7ED558CCDull;
+    }
+    beneath_stats_.front_parts = units.size();
+    beneath_stats_.front_kept = static_cast<size_t>(std::count(f.kept.begin(), f.kept.end(), true));
+    return Composition{composition.beneath, fingerprint};
 }
 
 void SdlPainter::draw_layer(const Node& layer, const Transform& root) {
@@ -436,6 +557,9 @@ bool SdlPainter::copy_beneath(const Group& root, const Transform& world,
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         for (size_t i = 0; i < composition.beneath; ++i) draw_layer(*root.children()[i], world);
+        const auto& units = recorded_.units();
+        for (size_t i = 0; i < units.size(); ++i)
+            if (front_.kept[i]) recorded_.replay(units[i], *this);
         b.drawing_now = false;
         SDL_SetRenderTarget(renderer_, nullptr);
         clips_.clear();
@@ -501,7 +625,7 @@ SDL_Rect SdlPainter::opaque_picture_rect(const std::string& path, const Rect& r,
     return inside;
 }
 
-SDL_Rect SdlPainter::opaque_cover(const Group& root, const Transform& world, size_t first) {
+SDL_Rect SdlPainter::opaque_cover(const std::function<void(Painter&)>& draw) {
     // Walks what the layers will draw, as the painter will be asked, noting what paints over
     // everything beneath it.
     class Finder final : public Painter {
@@ -536,13 +660,7 @@ SDL_Rect SdlPainter::opaque_cover(const Group& root, const Transform& world, siz
         int hidden_ = 0;
     };
     Finder finder(*this);
-    const auto& layers = root.children();
-    for (size_t i = first; i < layers.size(); ++i) {
-        const Node& layer = *layers[i];
-        if (layer.visible && layer.alpha > 0)
-            layer.draw(finder,
-                       world.child(layer.x, layer.y, layer.x_scale, layer.y_scale, layer.alpha));
-    }
+    draw(finder);
     return finder.best;
 }
 
@@ -550,6 +668,7 @@ void SdlPainter::release_beneath() {
     if (beneath_.texture) SDL_DestroyTexture(beneath_.texture);
     beneath_.texture = nullptr;
     beneath_.holds.reset();
+    front_ = FrontParts{};
 }
 
 void SdlPainter::forget_texts_lacking_glyphs() {
@@ -1118,6 +1237,42 @@ class RowRuns {
     std::vector<SDL_Rect>* runs_;
     SDL_Rect run_{0, 0, 0, 0};
 };
+
+// Each run split where columns that show nothing part what shows (the gap between a wheel's two
+// columns of values): what lies under those is left as it is, so it need not be blended.
+void split_by_clear_columns(const std::vector<uint32_t>& pixels, int w,
+                            std::vector<SDL_Rect>* runs) {
+    // Narrower gaps are blended over rather than cut out: each piece has its cost.
+    constexpr int kGap = 16;
+    std::vector<SDL_Rect> out;
+    std::vector<uint32_t> shows(static_cast<size_t>(w));
+    for (const SDL_Rect& r : *runs) {
+        std::fill(shows.begin() + r.x, shows.begin() + r.x + r.w, 0u);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            for (int x = r.x; x < r.x + r.w; ++x) shows[static_cast<size_t>(x)] |= row[x] >> 24;
+        }
+        int x = r.x;
+        const int right = r.x + r.w;
+        while (x < right) {
+            while (x < right && shows[static_cast<size_t>(x)] == 0) ++x;
+            if (x >= right) break;
+            const int start = x;
+            int end = x, clear = 0;
+            for (; x < right && clear < kGap; ++x) {
+                if (shows[static_cast<size_t>(x)] != 0) {
+                    end = x + 1;
+                    clear = 0;
+                } else {
+                    ++clear;
+                }
+            }
+            out.push_back(SDL_Rect{start, r.y, end - start, r.h});
+            x = end;
+        }
+    }
+    runs->swap(out);
+}
 }  // namespace
 
 SdlPainter::Cached& SdlPainter::mask_result(int w, int h, size_t depth) {
@@ -1159,6 +1314,7 @@ SdlPainter::Cached* SdlPainter::masked_layer(const MaskLayer& m, const SDL_Rect&
         runs.add(y, mask_row(out, row, w));
     }
     runs.end();
+    split_by_clear_columns(mask_pixels_, w, &mask_runs_);
     bool updated = true;
     for (const SDL_Rect& r : mask_runs_)
         updated = updated && SDL_UpdateTexture(

@@ -17,6 +17,7 @@
 
 #include "platform/backend/decoded_copies.h"
 #include "platform/backend/fonts.h"
+#include "platform/backend/recorded_calls.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/composition.h"
 #include "platform/display/node.h"
@@ -109,6 +110,8 @@ class SdlPainter final : public Painter {
         uint64_t drawn = 0;          // times the layers beneath were drawn into it
         uint64_t copied = 0;         // frames that copied it
         uint64_t copied_pixels = 0;  // of it, in the last frame that copied it
+        size_t front_parts = 0;      // parts of the layers in front, in the last such frame
+        size_t front_kept = 0;       // of them, those drawn in the picture rather than over it
         bool kept = false;           // a picture is held now
     };
     BeneathStats beneath_stats() const;
@@ -144,7 +147,7 @@ class SdlPainter final : public Painter {
     void stretch(const Cached& c, const SDL_Rect& d);
     SDL_FRect to_pixels(const Rect& r) const;
     // A frame's start (cleared black, no clip) and its end (the letterbox bars, the sweep).
-    void begin_frame();
+    void begin_frame(bool clear = true);
     void end_frame();
     // A layer of the root drawn as Group::draw draws its children.
     void draw_layer(const Node& layer, const Transform& root);
@@ -153,10 +156,16 @@ class SdlPainter final : public Painter {
     // what lies outside `cover` is copied: the layers in front paint over all of it.
     bool copy_beneath(const Group& root, const Transform& world, const Composition& composition,
                       const SDL_Rect& cover);
-    // The largest rectangle of the frame's pixels that the root's layers from `first` on paint
-    // over wholly with an opaque picture or colour, unfaded and neither clipped nor masked: what
-    // lies beneath never shows there. Empty when there is none.
-    SDL_Rect opaque_cover(const Group& root, const Transform& world, size_t first);
+    // The largest rectangle of the frame's pixels that what `draw` draws paints over wholly with
+    // an opaque picture or colour, unfaded and neither clipped nor masked: what lies beneath never
+    // shows there. Empty when there is none.
+    SDL_Rect opaque_cover(const std::function<void(Painter&)>& draw);
+    // Which parts of the layers in front (recorded_) go into the kept picture, and the
+    // composition that picture is then drawn for: the layers beneath and those parts.
+    Composition keep_front(const Composition& composition);
+    // Marks the pictures the kept parts in front draw as drawn in this frame, when the kept
+    // picture was copied rather than drawn.
+    void touch_kept_pictures();
     // The pixels drawing the picture at r paints opaquely whatever lies beneath, as image() will
     // draw it this frame: empty unless the texture it will use is kept and wholly opaque.
     SDL_Rect opaque_picture_rect(const std::string& path, const Rect& r, float alpha);
@@ -252,6 +261,18 @@ class SdlPainter final : public Painter {
     };
     Beneath beneath_;
     BeneathStats beneath_stats_;
+    // The layers in front of the kept picture, taken down in each frame, and what is known of
+    // their parts: each one's fingerprint in the last frame, whether it ever changed on its own
+    // while the picture was kept, for how many frames it has stayed as it is (up to a few), and
+    // whether it is in the picture this frame.
+    RecordedCalls recorded_;
+    struct FrontParts {
+        std::vector<uint64_t> prints;
+        std::vector<bool> changes, kept;
+        std::vector<int> still;
+    };
+    FrontParts front_;
+    std::vector<size_t> layer_ends_;  // where each layer's parts end among recorded_'s
 };
 
 }  // namespace platform

@@ -211,7 +211,10 @@ TEST_F(KeptBeneath, EveryComposedFrameHasThePixelsOfTheWholeTreeDrawnAtOnce) {
          true},
         {"it slides up, between pixels", [this] { sheet->y = 71.3f; }, true},
         {"it rests", [this] { sheet->y = 48; }, true},
+        {"it stays at rest: its parts join the kept picture", [] {}, true},
         {"the wheel turns", [this] { wheel->set_text("21 : 35"); }, true},
+        {"it turns on, over the picture kept without it", [this] { wheel->set_text("22 : 40"); },
+         true},
         {"a row beneath changes", [this] { row->set_text("09:30 Aerius"); }, true},
         {"the canvas beneath paints anew", [this] { canvas->version = 2; }, true},
         {"the wheel turns again", [this] { wheel->y += 3.4f; }, true},
@@ -262,24 +265,41 @@ TEST_F(KeptBeneath, TheScreenBeneathIsDrawnOnceWhileTheOverlayAnimatesAndAgainWh
     EXPECT_EQ(painter->beneath_stats().drawn, 1u) << "the sheet slid over a screen at rest";
     EXPECT_EQ(painter->beneath_stats().copied, 11u);
     EXPECT_TRUE(painter->beneath_stats().kept);
+    // The sheet moving as a whole stays out of the picture, and so does the bar in front, which
+    // stays as it is but lies over the sheet.
+    EXPECT_EQ(painter->beneath_stats().front_parts, 4u);  // paper, veil, wheel, bar
+    EXPECT_EQ(painter->beneath_stats().front_kept, 0u);
 
     row->set_text("09:30 Aerius");
     composed();
     EXPECT_EQ(painter->beneath_stats().drawn, 2u) << "a change beneath";
+    EXPECT_EQ(painter->beneath_stats().front_kept, 4u) << "the sheet at rest joins the picture";
     composed();
+    EXPECT_EQ(painter->beneath_stats().drawn, 2u) << "nothing changed";
     wheel->y += 1;
     composed();
-    EXPECT_EQ(painter->beneath_stats().drawn, 2u) << "only the sheet changed";
-    EXPECT_EQ(painter->beneath_stats().copied, 14u);
+    EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "the wheel turned: the picture without it";
+    // The paper and the veil under the wheel stay in it; the bar, drawn after the wheel and
+    // within reach of its ink, goes out with it.
+    EXPECT_EQ(painter->beneath_stats().front_kept, 2u);
+    for (int i = 0; i < 3; ++i) {
+        wheel->y += 1;
+        wheel->set_text(std::to_string(i) + " : 45");
+        composed();
+    }
+    EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "the wheel turns on over the same picture";
+    EXPECT_EQ(painter->beneath_stats().front_kept, 2u);
+    EXPECT_EQ(painter->beneath_stats().copied, 17u);
 
     sheet->remove_from_parent();
     composed();
     EXPECT_FALSE(painter->beneath_stats().kept) << "released when the overlay closed";
-    EXPECT_EQ(painter->beneath_stats().copied, 14u);
+    EXPECT_EQ(painter->beneath_stats().copied, 17u);
 
     stage->overlay().insert(sheet);
     composed();
-    EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "a new overlay draws the screen afresh";
+    EXPECT_EQ(painter->beneath_stats().drawn, 4u) << "a new overlay draws the screen afresh";
+    EXPECT_EQ(painter->beneath_stats().front_kept, 0u) << "nothing in front known to stay yet";
 
     // What an opaque picture in front paints over is not copied, unless it is faded or clipped.
     const uint64_t frame_pixels = uint64_t{kWidth} * kHeight;
@@ -290,6 +310,8 @@ TEST_F(KeptBeneath, TheScreenBeneathIsDrawnOnceWhileTheOverlayAnimatesAndAgainWh
     composed();  // stretched from the copy it had while its size changes
     composed();  // its copy at this size is made
     composed();
+    // The picture changed on its own: it is drawn in every frame, and so is all that lies over it.
+    EXPECT_EQ(painter->beneath_stats().front_kept, 0u);
     // Left bare: the bars, and the last row and column of the picture's pixels.
     const uint64_t bare = frame_pixels - uint64_t{124} * 159;
     EXPECT_EQ(painter->beneath_stats().copied_pixels, bare);
@@ -303,7 +325,7 @@ TEST_F(KeptBeneath, TheScreenBeneathIsDrawnOnceWhileTheOverlayAnimatesAndAgainWh
     stage->overlay().clip.reset();
     composed();
     EXPECT_EQ(painter->beneath_stats().copied_pixels, bare);
-    EXPECT_EQ(painter->beneath_stats().drawn, 3u) << "nothing changed beneath";
+    EXPECT_EQ(painter->beneath_stats().drawn, 4u) << "nothing changed beneath";
 
     // A frame of the whole tree keeps nothing.
     painter->frame(stage->root());

@@ -254,4 +254,36 @@ TEST_F(MaskFrame, AMaskWithAnOpenMiddleAndFadingEdgesShowsTheSameWhicheverPartDr
     }
 }
 
+TEST_F(MaskFrame, ColumnsApartUnderTheFadesShowEachAndLeaveTheGapsAsTheyWere) {
+    // A wheel's columns of values: red at 15–29, 55–69 and 75–84, so a wide gap between the first
+    // two and a narrow one between the last two, under a mask that fades its top and bottom.
+    std::vector<uint32_t> faded(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            faded[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] =
+                y <= 3 || y >= 12 ? 0xFF808080 : 0xFFFFFFFF;
+    write_png("fades.png", faded, 16);
+    auto g = root->add(std::make_shared<Group>());
+    g->mask = Mask{"fades.png", Rect{10, 10, 80, 80}, MaskMode::Luminance};
+    for (const auto& [left, width] : {std::pair{15.f, 15.f}, {55.f, 15.f}, {75.f, 10.f}})
+        g->add(rect(left, 0, width, 100, kRed));
+    const std::tuple<int, int, Color, const char*> probes[] = {
+        {15, 22, kHalfRed, "the first column's left edge, in the top fade"},
+        {29, 22, kHalfRed, "its right edge"},
+        {30, 22, kBlue, "just past it"},
+        {45, 22, kBlue, "the wide gap"},
+        {54, 22, kBlue, "just before the second column"},
+        {55, 22, kHalfRed, "its left edge"},
+        {69, 22, kHalfRed, "its right edge"},
+        {72, 22, kBlue, "the narrow gap"},
+        {75, 22, kHalfRed, "the third column"},
+        {84, 77, kHalfRed, "its right edge, in the bottom fade"},
+        {87, 77, kBlue, "beside it"},
+        {45, 77, kBlue, "the wide gap, in the bottom fade"},
+        {62, 50, kRed, "the open middle"},
+        {45, 50, kBlue, "the wide gap there"},
+    };
+    for (const auto& [x, y, want, where] : probes) expect_near(probe(x, y), want, where);
+}
+
 }  // namespace
