@@ -12,6 +12,7 @@ packages=(
     xvfb xauth libx11-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
     chromium python3-websocket
+    curl openssl
 )
 
 missing=()
